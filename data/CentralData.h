@@ -2,6 +2,7 @@
 #include "data/CachedTable.h"
 #include "data/Connection.h"
 #include "data/FreeQuery.h"
+#include "data/PedidosAlterados.h"
 
 #include <memory>
 
@@ -52,6 +53,9 @@ public:
     FreeQuery SQLQuery4;
     FreeQuery qryConvenios;
     FreeQuery TOTALCONV;
+
+    // Whose orders a settlement or a reversal changed, once it is committed.
+    PedidosAlterados pedidosAlterados;
 
     QString databaseParameter() const { return m_databaseParameter; }
     // The failure that stopped the creation (an unreadable CaminhoGDS.txt), for the program to report.

@@ -33,6 +33,12 @@ public:
     {
         return m_numero == o.m_numero && estacaoSemBrancos() == o.estacaoSemBrancos();
     }
+    // By station, then by number.
+    bool operator<(const ChavePedido &o) const
+    {
+        const QString a = estacaoSemBrancos(), b = o.estacaoSemBrancos();
+        return a != b ? a < b : m_numero.toLongLong() < o.m_numero.toLongLong();
+    }
     friend size_t qHash(const ChavePedido &c, size_t seed = 0) { return qHashMulti(seed, c.estacaoSemBrancos(), c.m_numero); }
 
 private:

@@ -108,6 +108,21 @@ ExtratoWindow::ExtratoWindow(Sessao &sessao, const QString &convenio, QWidget *p
     connect(&m_dm.PEDIDOS, &QAbstractItemModel::modelReset, this, relida);
     connect(&m_dm.PEDIDOS, &QAbstractItemModel::rowsInserted, this, relida);
     connect(&m_dm.PEDIDOS, &QAbstractItemModel::rowsRemoved, this, relida);
+    connect(&m_dm.pedidosAlterados, &PedidosAlterados::doConvenio, this,
+            [this](const QString &convenio) { ErrorReporter::guard([&] { mostraAlteracao(convenio); }); });
+}
+
+// A settlement or a reversal of the convênio was committed, from this window or another: the list
+// and the total show the database again. The single-order settlement wrote its order back through
+// the list, which read itself again then; a period's settlement closed the list for its run.
+void ExtratoWindow::mostraAlteracao(const QString &convenio)
+{
+    if (convenio.trimmed() != m_convenio.trimmed())
+        return;
+    const bool listaJaRelida = m_quitando && m_dm.PEDIDOS.isOpen();
+    if (!listaJaRelida)
+        releLista();
+    AtualizaExtrato();
 }
 
 ReportModule &ExtratoWindow::RM()
@@ -709,12 +724,12 @@ void ExtratoWindow::Quitaropedidoselecionado1Click()
     const ServicoQuitacao::QuitaPedido comando{
         m_convenio, ChavePedido(pedidos.text(QStringLiteral("ESTACAO")), pedidos.value(QStringLiteral("NPEDIDO"))),
         periodoDaLista(), pagamento};
-    Confirmacao::quita(m_dm, contextoDaSessao(m_sessao, m_convenio), comando, reacoes([this] { AtualizaExtrato(); }));
+    Confirmacao::quita(m_dm, contextoDaSessao(m_sessao, m_convenio), comando, reacoes());
 }
 
 // Nothing of a failed settlement was written: the list and the total show the database again
-// before the user is told so. After a success, `depois` shows what changed.
-Confirmacao::Reacoes ExtratoWindow::reacoes(const std::function<void()> &depois)
+// before the user is told so. A success shows what changed as its announcement arrives.
+Confirmacao::Reacoes ExtratoWindow::reacoes()
 {
     Confirmacao::Reacoes r;
     r.aposFalha = [this] {
@@ -725,7 +740,6 @@ Confirmacao::Reacoes ExtratoWindow::reacoes(const std::function<void()> &depois)
             pedidos.open();
         AtualizaExtrato();
     };
-    r.aposQuitar = depois;
     r.painel = PainelAguarde;
     return r;
 }
@@ -757,10 +771,7 @@ void ExtratoWindow::QuitaroPERODOselecionado1Click()
     Redefinindo = false;
     Label9->hide();
     Timer2->stop();
-    Confirmacao::Reacoes r = reacoes([this] {
-        releLista();
-        AtualizaExtrato();
-    });
+    Confirmacao::Reacoes r = reacoes();
     // The list is closed while the settlement runs: its orders leave it.
     r.antes = [this] { m_dm.PEDIDOS.close(); };
     const bool quitou = Confirmacao::quita(m_dm, contextoDaSessao(m_sessao, m_convenio),
@@ -775,10 +786,8 @@ Periodo ExtratoWindow::periodoDaLista() const { return {m_diLista, m_dfLista}; }
 
 void ExtratoWindow::Quitacoes1Click()
 {
+    // A reversal puts orders back in the list, as its announcement arrives.
     QuitacoesWindow::mostra(m_sessao, m_convenio, this);
-    // A reversal puts orders back in the list.
-    releLista();
-    AtualizaExtrato();
 }
 
 // The list read again with its current query, on its first order.

@@ -113,7 +113,8 @@ private:
     void gravaPeriodo(const std::optional<QDate> &inicio, const QDate &fim);   // no start: only the end
     bool regraDoCaixa(const QString &mensagem);
     QDate dataPagamento();
-    Confirmacao::Reacoes reacoes(const std::function<void()> &depois);
+    Confirmacao::Reacoes reacoes();
+    void mostraAlteracao(const QString &convenio);
     Periodo periodoDaLista() const;
     void releLista();
     void quitacaoEmCurso(bool sim);

@@ -24,7 +24,7 @@ const QString kRecusa = QStringLiteral("Esta quitação não pode ser estornada:
 
 QString oPedido(const QVector<QVariant> &row)
 {
-    return QStringLiteral("o pedido %1 da estação %2").arg(row.value(1).toString(), row.value(0).toString());
+    return QStringLiteral("o pedido ") + ChavePedido(row.value(0).toString(), row.value(1)).texto();
 }
 
 }
@@ -375,15 +375,16 @@ private:
 
 namespace {
 void estornaNaTransacao(Connection &db, int codigo, const ContextoQuitacao &c, const QString &motivo,
-                        const std::function<void()> &verificada, const QString &autorizadoPor);
+                        const std::function<void()> &verificada, const QString &autorizadoPor, QString &convenio);
 }
 
-void estorna(CentralData &dm, int codigo, const ContextoQuitacao &c, const QString &motivo,
-             const std::function<void()> &verificada, const QString &autorizadoPor)
+QString estorna(CentralData &dm, int codigo, const ContextoQuitacao &c, const QString &motivo,
+                const std::function<void()> &verificada, const QString &autorizadoPor)
 {
     Connection &db = dm.SQLConnection1;
+    QString convenio;
     try {
-        estornaNaTransacao(db, codigo, c, motivo, verificada, autorizadoPor);
+        estornaNaTransacao(db, codigo, c, motivo, verificada, autorizadoPor, convenio);
     } catch (const CommitOutcomeUnknown &) {
         // The link broke while the reversal was being committed: the record says whether it was.
         const Desfecho::Estado estado = Desfecho::doEstorno(db, codigo, c.usuario, c.estacao, motivo);
@@ -392,11 +393,12 @@ void estorna(CentralData &dm, int codigo, const ContextoQuitacao &c, const QStri
         if (estado == Desfecho::Estado::NaoGravado)
             throw DatabaseError(Desfecho::motivoNaoGravada(), 0, true);
     }
+    return convenio;
 }
 
 namespace {
 void estornaNaTransacao(Connection &db, int codigo, const ContextoQuitacao &c, const QString &motivo,
-                        const std::function<void()> &verificada, const QString &autorizadoPor)
+                        const std::function<void()> &verificada, const QString &autorizadoPor, QString &convenio)
 {
     Atomic::run(db, [&] {
         const RowSet cabecalho = db.query(QStringLiteral("select CONVENIO, QTDEMOVIMENTOS from QUITACOES where "
@@ -406,7 +408,8 @@ void estornaNaTransacao(Connection &db, int codigo, const ContextoQuitacao &c, c
             throw Recusado(QStringLiteral("A quitação nº %1 não foi encontrada.").arg(codigo));
         // A settlement of the same convênio on another workstation waits until this reversal ends,
         // or this one waits for it and then sees it among the later settlements.
-        Registro::reivindica(db, cabecalho.rows[0].value(0).toString(), c);
+        convenio = cabecalho.rows[0].value(0).toString();
+        Registro::reivindica(db, convenio, c);
         // Marking the settlement holds its row: a second workstation reversing it waits here, and
         // once the first is committed finds it reversed.
         if (db.execute(Sql::marca(codigo, c, motivo, autorizadoPor)) == 0)

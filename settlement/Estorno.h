@@ -64,7 +64,8 @@ QString restauraPeloConteudo(const Copias &t, const QString &dono, const QVarian
 // `verificada`, when given, runs once the checks passed and before anything is put back (tests hold
 // the reversal there).
 // `autorizadoPor`: the supervisor who authorised it, kept in the record beside who asked.
-void estorna(CentralData &dm, int codigo, const ContextoQuitacao &c, const QString &motivo,
+// Returns the convênio of the settlement reversed.
+QString estorna(CentralData &dm, int codigo, const ContextoQuitacao &c, const QString &motivo,
              const std::function<void()> &verificada = {}, const QString &autorizadoPor = {});
 
 }

@@ -357,8 +357,7 @@ private:
         for (const PedidoLido &p : lidos) {
             Registro::PedidoQuitado o;
             o.data = p.data;
-            o.estacao = p.pedido.estacao();
-            o.npedido = p.pedido.numero().toInt();
+            o.pedido = p.pedido;
             o.nome = p.nome;
             o.valor = p.restante.rescaled(2);
             o.codmovcx = movimentos.value(p.pedido, 0);
@@ -372,7 +371,7 @@ private:
         }
         q.pedidos = int(r.pedidos.size());
         std::sort(r.pedidos.begin(), r.pedidos.end(), [](const Registro::PedidoQuitado &a, const Registro::PedidoQuitado &b) {
-            return std::tie(a.data, a.estacao, a.npedido) < std::tie(b.data, b.estacao, b.npedido);
+            return std::tie(a.data, a.pedido) < std::tie(b.data, b.pedido);
         });
         return r;
     }

@@ -369,8 +369,7 @@ QList<PedidoQuitado> pedidos(Connection &connection, int codigo)
     for (int r = 0; r < rs.rowCount(); ++r) {
         PedidoQuitado p;
         p.data = rs.value(r, QStringLiteral("DATAPEDIDO")).toDate();
-        p.estacao = texto(rs.value(r, QStringLiteral("ESTACAO")));
-        p.npedido = rs.value(r, QStringLiteral("NPEDIDO")).toInt();
+        p.pedido = ChavePedido(texto(rs.value(r, QStringLiteral("ESTACAO"))), rs.value(r, QStringLiteral("NPEDIDO")));
         p.nome = texto(rs.value(r, QStringLiteral("NOME")));
         const QVariant valor = rs.value(r, QStringLiteral("VALOR"));
         if (valor.isValid() && !valor.isNull())

@@ -118,8 +118,7 @@ QList<Quitacao> lista(Connection &connection, const QString &convenio, const QDa
 // The orders of a settlement: date, station, number, customer name, value, in date order.
 struct PedidoQuitado {
     QDate data;
-    QString estacao;
-    int npedido = 0;
+    ChavePedido pedido;
     QString nome;
     Decimal valor = Decimal(0, 2);
     int codmovcx = 0;

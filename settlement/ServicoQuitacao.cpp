@@ -2,6 +2,7 @@
 
 #include "data/CentralData.h"
 #include "data/SqlText.h"
+#include "settlement/Estorno.h"
 #include "settlement/QuitacaoConvenio.h"
 #include "settlement/QuitacaoExtrato.h"
 #include "settlement/Registro.h"
@@ -69,7 +70,7 @@ MotorQuitacao::Resultado executa(CentralData &dm, ContextoQuitacao c, const Coma
                                  const MotorQuitacao::Opcoes &opcoes, const MotorQuitacao::Progresso &progresso)
 {
     c.convenioAtual = convenio(comando);
-    return std::visit(
+    const MotorQuitacao::Resultado feita = std::visit(
         Casos{
             [&](const QuitaConvenio &q) {
                 return QuitacaoConvenio::QuitaConvenio(dm, c, q.periodo.inicio, q.periodo.fim, q.pagamento, progresso, opcoes);
@@ -84,6 +85,14 @@ MotorQuitacao::Resultado executa(CentralData &dm, ContextoQuitacao c, const Coma
             },
         },
         comando);
+    dm.pedidosAlterados.avisa(c.convenioAtual);
+    return feita;
+}
+
+void estorna(CentralData &dm, const ContextoQuitacao &c, const Estorna &estorno)
+{
+    const QString convenio = Estorno::estorna(dm, estorno.codigo, c, estorno.motivo, {}, estorno.autorizadoPor);
+    dm.pedidosAlterados.avisa(convenio);
 }
 
 }

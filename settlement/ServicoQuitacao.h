@@ -11,7 +11,8 @@ class CentralData;
 class Connection;
 
 // The settlement commands as values, and what can be done with one: see what it would settle, run
-// it, reverse a settlement. Shows nothing; the windows confirm, wait and report around it.
+// it, reverse a settlement. Shows nothing; the windows confirm, wait and report around it. Once a
+// command or a reversal is committed, the data module's pedidosAlterados says whose orders changed.
 namespace ServicoQuitacao {
 
 // Every real order of the convênio in the period, paid or not (Quitar, from the register).
@@ -35,6 +36,13 @@ struct QuitaExtrato {
 };
 using Comando = std::variant<QuitaConvenio, QuitaPedido, QuitaExtrato>;
 
+// A recorded settlement reversed, for a reason, authorised by a supervisor when one was asked.
+struct Estorna {
+    int codigo = 0;
+    QString motivo;
+    QString autorizadoPor;
+};
+
 QString convenio(const Comando &comando);
 Periodo periodo(const Comando &comando);
 QDate pagamento(const Comando &comando);
@@ -49,5 +57,9 @@ Registro::Previa previa(Connection &central, const Comando &comando);
 // which must be the order it names. `c` says who settles and where; its convênio is the command's.
 MotorQuitacao::Resultado executa(CentralData &dm, ContextoQuitacao c, const Comando &comando,
                                  const MotorQuitacao::Opcoes &opcoes, const MotorQuitacao::Progresso &progresso = {});
+
+// Reverses the settlement (Estorno::estorna) for the user, workstation and cash register of `c`.
+// Raises Estorno::Recusado when it may not be reversed; on any failure nothing of it is stored.
+void estorna(CentralData &dm, const ContextoQuitacao &c, const Estorna &estorno);
 
 }

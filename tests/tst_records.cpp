@@ -398,6 +398,35 @@ private slots:
         QCOMPARE(suite->scalar(QStringLiteral("select ESTORNO_MOTIVO from QUITACOES")).toString(), QStringLiteral("primeiro"));
     }
 
+    // A reversal from the extrato's own list of settlements: the list of settlements says so at once,
+    // and the extrato shows its orders and their total back without being reopened.
+    void aReversalShowsInEveryWindowOfTheConvenio()
+    {
+        start(cashRegister);
+        auto w = statement();
+        const QString total = w->Label8->text();
+        w->QuitaroPERODOselecionado1->trigger();
+        QCOMPARE(program->dm->PEDIDOS.recordCount(), 0);
+        QVERIFY(w->Label8->text() != total);
+        const int codigo = lastSettlement();
+        QString situacao;
+        onceShown<QuitacoesWindow>([&](QuitacoesWindow *q) {
+            onceShown<EstornoDialog>([&](EstornoDialog *d) {
+                QTest::keyClicks(d->EditMotivo, QStringLiteral("errada"));
+                QTest::keyClicks(d->EditSenha, QStringLiteral("123"));
+                QTest::keyClick(d->EditMotivo, Qt::Key_Return);
+            });
+            q->BotEstornar->click();
+            situacao = q->atual() ? q->atual()->situacao() : QString();
+            QTest::keyClick(q->Lista, Qt::Key_Escape);
+        });
+        w->Quitacoes1->trigger();
+        QCOMPARE(messages->messages.last(), QStringLiteral("Quitação nº %1 estornada.").arg(codigo));
+        QVERIFY2(situacao.startsWith(QStringLiteral("Estornada")), qPrintable(situacao));
+        QCOMPARE(program->dm->PEDIDOS.recordCount(), 2);
+        QCOMPARE(w->Label8->text(), total);
+    }
+
     // Without the cash register nothing is posted, so nothing is counter-posted; the question says
     // nothing of a cash register.
     void outsideTheCashRegister()

@@ -4,6 +4,7 @@
 #include "data/ModuleSchema.h"
 #include "data/Schema.h"
 #include "platform/SuitePaths.h"
+#include "settlement/Estorno.h"
 #include "settlement/QuitacaoExtrato.h"
 #include "settlement/ServicoQuitacao.h"
 
@@ -94,10 +95,12 @@ private slots:
         QCOMPARE(p.jaPagos, jaPagos);
     }
 
-    void settlesWhatItSelectsAndRecordsIt()
+    // A settlement and its reversal each say, once committed, whose orders they changed.
+    void settlesWhatItSelectsRecordsItAndReversesIt()
     {
         m_central->close();
         CentralData dm{QString()};
+        QSignalSpy alterados(&dm.pedidosAlterados, &PedidosAlterados::doConvenio);
         ContextoQuitacao quem;
         quem.usuario = QStringLiteral("MARIA");
         const MotorQuitacao::Resultado feita =
@@ -105,12 +108,24 @@ private slots:
         QCOMPARE(feita.codigo, 1);
         QCOMPARE(feita.pedidos.size(), 2);
         QCOMPARE(feita.quitacao.convenio, QStringLiteral("Beta & Cia"));
+        QCOMPARE(alterados.size(), 1);
+        QCOMPARE(alterados.takeFirst().at(0).toString(), QStringLiteral("Beta & Cia"));
         dm.SQLConnection1.close();
         QCOMPARE(pagosEm(pagamento), 2);
         QCOMPARE(m_central->query(QStringLiteral("select count(*) from PAGPEDID where DATAPAGTO = ?"), {pagamento})
                      .rows[0][0]
                      .toInt(),
                  2);
+        m_central->close();
+
+        // Reversed twice: the second is refused, and says nothing changed.
+        estorna(dm, quem, {feita.codigo, QStringLiteral("lançada no dia errado"), {}});
+        QCOMPARE(alterados.size(), 1);
+        QCOMPARE(alterados.takeFirst().at(0).toString(), QStringLiteral("Beta & Cia"));
+        QVERIFY_THROWS_EXCEPTION(Estorno::Recusado, estorna(dm, quem, {feita.codigo, QStringLiteral("de novo"), {}}));
+        QCOMPARE(alterados.size(), 0);
+        dm.SQLConnection1.close();
+        QCOMPARE(pagosEm(pagamento), 0);
     }
 
     // The extrato's order is settled through its list; when the list no longer shows that order as
@@ -124,9 +139,11 @@ private slots:
             novembro.inicioSql(), novembro.fimSql()));
         dm.PEDIDOS.open();
         QCOMPARE(dm.PEDIDOS.text(QStringLiteral("NPEDIDO")), QStringLiteral("1"));
+        QSignalSpy alterados(&dm.pedidosAlterados, &PedidosAlterados::doConvenio);
         const QuitaPedido outro{QStringLiteral("Beta & Cia"), ChavePedido(QStringLiteral("01"), 5), novembro, pagamento};
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, executa(dm, {}, outro, {}));
         QCOMPARE(dm.PEDIDOS.text(QStringLiteral("NPEDIDO")), QStringLiteral("1"));
+        QCOMPARE(alterados.size(), 0);
 
         const QuitaPedido atual{QStringLiteral("Beta & Cia"), ChavePedido(QStringLiteral("01"), 1), novembro, pagamento};
         QCOMPARE(executa(dm, {}, atual, {}).pedidos.size(), 1);

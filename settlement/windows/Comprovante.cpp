@@ -99,7 +99,7 @@ RowSet pedidos(const QList<Registro::PedidoQuitado> &lista)
                              QStringLiteral("NOME"), QStringLiteral("VALOR"), QStringLiteral("CODMOVCX")})
         rs.fields << Field{n};
     for (const Registro::PedidoQuitado &p : lista)
-        rs.rows << QVector<QVariant>{p.data, p.estacao, p.npedido, p.nome, QVariant::fromValue(p.valor),
+        rs.rows << QVector<QVariant>{p.data, p.pedido.estacao(), p.pedido.numero().toLongLong(), p.nome, QVariant::fromValue(p.valor),
                                      p.codmovcx != 0 ? QVariant(p.codmovcx) : QVariant()};
     return rs;
 }

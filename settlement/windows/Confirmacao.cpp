@@ -126,8 +126,6 @@ bool quita(CentralData &dm, const ContextoQuitacao &contexto, const ServicoQuita
     }
     if (!feita)
         return false;
-    if (reacoes.aposQuitar)
-        reacoes.aposQuitar();
     concluido(central, *feita);
     return true;
 }

@@ -44,13 +44,12 @@ Dados dadosDe(const ContextoQuitacao &contexto, const ServicoQuitacao::Comando &
 
 // What a window does around a settlement command: checks made once the user confirmed (a failure
 // stops the command), the wait panel shown while it runs, then after a failure (nothing was
-// settled; the window shows the database again before the failure is reported) or after a success
-// (before the success message).
+// settled; the window shows the database again before the failure is reported). What a success
+// changed, the windows learn from the data module's pedidosAlterados.
 struct Reacoes {
     std::function<void()> antes;
     WaitPanel *painel = nullptr;
     std::function<void()> aposFalha;
-    std::function<void()> aposQuitar;
 };
 
 // A settlement command as the user meets it, the same from every window: confirmaEExecuta, then

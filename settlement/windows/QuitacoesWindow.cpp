@@ -14,6 +14,7 @@
 #include "settlement/windows/WaitPanel.h"
 #include "reports/ReportModule.h"
 #include "settlement/Estorno.h"
+#include "settlement/ServicoQuitacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -203,6 +204,9 @@ QuitacoesWindow::QuitacoesWindow(Sessao &sessao, const QString &convenio, QWidge
     // cancelled; the embedded engine has no link to stall.
     if (m_dm.SQLConnection1.isRemote())
         PainelAguarde->cancela = [this] { m_dm.SQLConnection1.cancel(); };
+    // A committed reversal (or settlement) changes what the list shows.
+    connect(&m_dm.pedidosAlterados, &PedidosAlterados::doConvenio, this,
+            [this] { ErrorReporter::guard([this] { Atualiza(); }); });
 
     // Which settlements: this convênio's or all, between two days (the first day of the calendar
     // means no limit), and a text that the shown rows contain.
@@ -444,7 +448,7 @@ void QuitacoesWindow::BotEstornarClick()
         c.aguardandoConvenio = [&espera] { espera.aguarda(); };
         if (espera.acompanhaSozinha())
             c.reivindicando = [&espera](bool enviada) { espera.acompanhaReivindicacao(enviada); };
-        Estorno::estorna(m_dm, quitacao.codigo, c, pergunta.motivo(), {}, pergunta.supervisor());
+        ServicoQuitacao::estorna(m_dm, c, {quitacao.codigo, pergunta.motivo(), pergunta.supervisor()});
     } catch (const Estorno::Recusado &r) {
         Atualiza();
         Messages::show(r.mensagem());
@@ -459,6 +463,5 @@ void QuitacoesWindow::BotEstornarClick()
         ErrorReporter::report(motivo + QStringLiteral("\n\nNada foi estornado: o estorno foi desfeito por inteiro."));
         return;
     }
-    Atualiza();
     Messages::show(QStringLiteral("Quitação nº %1 estornada.").arg(quitacao.codigo));
 }
