@@ -260,11 +260,11 @@ void FormConvenios::wireStatement()
     Painel_Total_Debito->onExtrato = [this](const QString &convenio) {
         PeriodDialog::Escolha escolha;
         escolha.convenio = convenio;
-        abreExtrato(escolha);   // the stored period, read by the statement
+        abreExtrato(escolha);   // the stored period, read by the extrato
     };
 }
 
-// A new statement window per statement, shown modally and destroyed when it closes.
+// A new extrato window per extrato, shown modally and destroyed when it closes.
 void FormConvenios::abreExtrato(const PeriodDialog::Escolha &escolha)
 {
     ExtratoWindow extrato(m_sessao, escolha.convenio, this);

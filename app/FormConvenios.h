@@ -115,7 +115,7 @@ private:
     void usuarioLogado();   // after a successful login: the register and the workstation check
     void wireRegister();    // register rules and search panels
     void wirePeriod();      // period dialog, closing list, report printing
-    void wireStatement();   // statement window
+    void wireStatement();   // extrato window
     void abreExtrato(const PeriodDialog::Escolha &escolha);
     void wireSettlement();  // convênio settlement
     void quitaConvenio(const PeriodDialog::Escolha &escolha);

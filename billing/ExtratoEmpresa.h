@@ -45,7 +45,7 @@ struct ExtratoEmpresa {
 
 namespace ExtratoEmpresaDados {
 
-// The convênio's open real orders of the period, as the statement lists them.
+// The convênio's open real orders of the period, as the extrato lists them.
 SqlText::ComValores sqlPedidos(const QString &convenio, const Periodo &periodo);
 
 // Reads the orders and groups them; the issuer, dates and moment are the caller's.

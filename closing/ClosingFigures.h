@@ -10,7 +10,7 @@
 #include <array>
 
 // The live figures of the closing list: for each convênio, its open orders of a period and what
-// is still owed for them, counted and summed as the statement counts and totals them (real orders,
+// is still owed for them, counted and summed as the extrato counts and totals them (real orders,
 // dated inside the period, not yet paid), and that amount split by the age of the orders.
 struct OpenOrders {
     int count = 0;

@@ -460,7 +460,7 @@ void ClosingPanel::Totaliza(const QString &atual)
     DBGrid1->setFocus();
 }
 
-// The statement of the row's convênio for the period; afterwards the list shows what the
+// The extrato of the row's convênio for the period; afterwards the list shows what the
 // statement may have settled, or the period it redefined.
 void ClosingPanel::DBGrid1DblClick()
 {

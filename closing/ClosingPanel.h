@@ -40,7 +40,7 @@ public:
     QDate referencia() const { return m_referencia.isValid() ? m_referencia : QDate::currentDate(); }
     void setReferencia(const QDate &dia) { m_referencia = dia; }
 
-    // Double-click on a row: the statement of that convênio for the period. When unset, nothing opens.
+    // Double-click on a row: the extrato of that convênio for the period. When unset, nothing opens.
     std::function<void(const QString &convenio)> onExtrato;
 
     QLabel *Panel1;         // title bar "Fechamento no Período"

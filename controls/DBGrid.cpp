@@ -63,7 +63,7 @@ void DBGrid::applyColumns()
         return;
     QHeaderView *h = horizontalHeader();
     // Only what differs is changed: the header keeps its sections over a reopening of the table,
-    // and hiding and showing every column again on each reopening (every move of the statement's
+    // and hiding and showing every column again on each reopening (every move of the extrato's
     // order list reopens three detail tables) relays the whole view out several times.
     QList<int> shown;
     for (const Column &col : m_columns)

@@ -39,7 +39,7 @@ public:
     CachedTable Estacoes;
     CachedTable FormaPag;
     CachedTable Rotas;
-    // Order tables of the statement.
+    // Order tables of the extrato.
     CachedTable PEDIDOS;
     CachedTable PEDIFORM;
     CachedTable ITENS;

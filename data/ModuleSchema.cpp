@@ -35,7 +35,7 @@ const QList<IndexNeed> &indexes()
                 true),
         // The workstation of the logged-on user, looked up as upper(USUARIO).
         centralComputed(QStringLiteral("IX_ESTACOES_USUARIO"), QStringLiteral("ESTACOES"), QStringLiteral("upper(USUARIO)")),
-        // The statement, the settlements and the totals select a convênio's orders of a period. With
+        // The extrato, the settlements and the totals select a convênio's orders of a period. With
         // the index statistics of a database that grew from empty, the optimizer would otherwise take
         // any index on the date and read every convênio's orders of the period.
         central(QStringLiteral("IX_PEDIDOS_CONVENIO_DATA"), QStringLiteral("PEDIDOS"),

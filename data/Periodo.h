@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-// A period of days, both ends included: the settlement's, the statement's, the closing's.
+// A period of days, both ends included: the settlement's, the extrato's, the closing's.
 // Formatted only where it meets a statement text or the screen.
 struct Periodo {
     QDate inicio;

@@ -141,7 +141,7 @@ ExtratoData load(Connection &connection, const CachedTable &pedidos, const Reque
     QHash<Chave, int> posicao;
     QList<Chave> listados;
     for (int r = 0; r < pedidos.recordCount(); ++r) {
-        StatementOrder o;
+        PedidoDoExtrato o;
         o.estacao = texto(pedidos.valueAt(r, QStringLiteral("ESTACAO")));
         o.numero = pedidos.valueAt(r, QStringLiteral("NPEDIDO")).toInt();
         o.data = pedidos.valueAt(r, QStringLiteral("DATAPEDIDO")).toDate();
@@ -157,14 +157,14 @@ ExtratoData load(Connection &connection, const CachedTable &pedidos, const Reque
 
     for (const auto &v : leDetalhe(connection, itens(), request, listados))
         if (const auto p = posicao.constFind(chaveDe(v)); p != posicao.cend())
-            d.pedidos[*p].itens << StatementItem{texto(v[2]), v[3], texto(v[4])};
+            d.pedidos[*p].itens << ItemDoExtrato{texto(v[2]), v[3], texto(v[4])};
 
     QHash<QPair<Chave, int>, QPair<int, int>> formulaEm;   // order and formula number -> order, formula index
     for (const auto &v : leDetalhe(connection, formulas(), request, listados)) {
         const auto p = posicao.constFind(chaveDe(v));
         if (p == posicao.cend())
             continue;
-        StatementFormula f{v[2].toInt(), texto(v[3]), v[4], v[5], v[6], texto(v[7]), {}};
+        FormulaDoExtrato f{v[2].toInt(), texto(v[3]), v[4], v[5], v[6], texto(v[7]), {}};
         formulaEm.insert({chaveDe(v), f.numero}, {*p, int(d.pedidos[*p].formulas.size())});
         d.pedidos[*p].formulas << f;
     }
@@ -173,7 +173,7 @@ ExtratoData load(Connection &connection, const CachedTable &pedidos, const Reque
         const auto f = formulaEm.constFind({chaveDe(v), v[2].toInt()});
         if (f == formulaEm.cend())
             continue;
-        d.pedidos[f->first].formulas[f->second].componentes << StatementComponent{texto(v[3]), v[4], texto(v[5])};
+        d.pedidos[f->first].formulas[f->second].componentes << ComponenteDoExtrato{texto(v[3]), v[4], texto(v[5])};
     }
     return d;
 }

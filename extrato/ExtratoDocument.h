@@ -5,7 +5,7 @@
 class CachedTable;
 class Connection;
 
-// The data of the statement document, read without any window: the orders of the statement's
+// The data of the extrato document, read without any window: the orders of the extrato's
 // list (its rows, in its order), what each is made of, and the issuer from the logged-on user's
 // workstation row (its work-area name and CNPJ).
 namespace ExtratoDocument {

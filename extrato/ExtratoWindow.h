@@ -23,7 +23,7 @@ class ReportModule;
 class WaitPanel;
 struct Sessao;
 
-// The statement of a convênio: its open orders of the stored period with the total still owed, the
+// The extrato of a convênio: its open orders of the stored period with the total still owed, the
 // payment date for settling, and what the selected order is made of. Created modally for one
 // statement and destroyed when it closes. From the list the user settles the selected order or the
 // whole period, and redefines the period with Shift, a click and Shift+Down until Esc.
@@ -62,7 +62,7 @@ public:
     void BitBtn3Click();   // by name, then date
     void BitBtn1Click();   // Sair
     void BotImprimirClick();
-    // The report layer that previews, prints and saves the statement document; made at first use.
+    // The report layer that previews, prints and saves the extrato document; made at first use.
     ReportModule &RM();
     // The convênio and period the company is billed for.
     ContextoFaturamento contextoFaturamento() const;

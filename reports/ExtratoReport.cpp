@@ -43,7 +43,7 @@ QString valor(const QVariant &v)
 Decimal ExtratoData::total() const
 {
     Decimal sum(0, 2);
-    for (const StatementOrder &o : pedidos)
+    for (const PedidoDoExtrato &o : pedidos)
         if (o.restante.isValid() && !o.restante.isNull())
             sum = sum + Decimal::fromVariant(o.restante);
     return sum.rescaled(2);
@@ -81,7 +81,7 @@ ReportDocument buildExtratoReport(const ExtratoData &data, const std::function<v
         return cells;
     };
 
-    for (const StatementOrder &o : data.pedidos) {
+    for (const PedidoDoExtrato &o : data.pedidos) {
         const QString numero = o.estacao + QLatin1Char('-') + QString::number(o.numero);
         const QStringList pedido{o.data.toString(QStringLiteral("dd/MM/yyyy")), numero, o.cliente, o.medico, valor(o.restante)};
         doc.rows << pedido;
@@ -97,14 +97,14 @@ ReportDocument buildExtratoReport(const ExtratoData &data, const std::function<v
             flow.row(kIndent, {{9.5, QStringLiteral("Produto")}, {2.5, QStringLiteral("Quantidade"), Qt::AlignRight},
                                {1.9, QStringLiteral("Unidade")}},
                      titulo, linhaDetalhe);
-            for (const StatementItem &i : o.itens) {
+            for (const ItemDoExtrato &i : o.itens) {
                 flow.row(kIndent, {{9.5, i.descricao}, {2.5, quantidade(i.quantidade), Qt::AlignRight}, {1.9, i.unidade}},
                          detalhe);
                 doc.rows << QStringList{QString(), QString(), i.descricao,
                                         (quantidade(i.quantidade) + QLatin1Char(' ') + i.unidade).trimmed(), QString()};
             }
         } else {
-            for (const StatementFormula &f : o.formulas) {
+            for (const FormulaDoExtrato &f : o.formulas) {
                 flow.row(kIndent,
                          {{1.6, QStringLiteral("Fórmula")}, {4.2, QStringLiteral("Forma farmacêutica")},
                           {1.8, QStringLiteral("Frascos"), Qt::AlignRight}, {2.2, QStringLiteral("Caps/Doses"), Qt::AlignRight},
@@ -123,7 +123,7 @@ ReportDocument buildExtratoReport(const ExtratoData &data, const std::function<v
                 flow.row(2 * kIndent, {{7.0, QStringLiteral("Componente")}, {2.5, QStringLiteral("Dose"), Qt::AlignRight},
                                        {1.9, QStringLiteral("Unidade")}},
                          titulo, linhaDetalhe);
-                for (const StatementComponent &c : f.componentes) {
+                for (const ComponenteDoExtrato &c : f.componentes) {
                     flow.row(2 * kIndent, {{7.0, c.componente}, {2.5, dose(c.dose), Qt::AlignRight}, {1.9, c.unidade}},
                              detalhe);
                     doc.rows << QStringList{QString(), QString(), QStringLiteral("   ") + c.componente,
@@ -135,7 +135,7 @@ ReportDocument buildExtratoReport(const ExtratoData &data, const std::function<v
         flow.gap();
     }
 
-    // The totals: how many orders and what they still owe, the figure of the statement window.
+    // The totals: how many orders and what they still owe, the figure of the extrato window.
     const QString quantos = QStringLiteral("Pedidos em aberto: ") + brasil().toString(data.pedidos.size());
     const QString total = formatReais(data.total());
     flow.totals(quantos, QStringLiteral("Total em aberto:"), total, bold);

@@ -10,40 +10,40 @@
 #include <QVariant>
 #include <functional>
 
-// What the statement document of a convênio holds: who issues it, for whom and for which period,
+// What the extrato document of a convênio holds: who issues it, for whom and for which period,
 // and each open order with what it is made of. Values are as the database gives them; empty ones
 // are invalid variants.
-struct StatementItem {
+struct ItemDoExtrato {
     QString descricao;
     QVariant quantidade;
     QString unidade;
 };
 
-struct StatementComponent {
+struct ComponenteDoExtrato {
     QString componente;
     QVariant dose;
     QString unidade;
 };
 
-struct StatementFormula {
+struct FormulaDoExtrato {
     int numero = 0;
     QString formaFarmaceutica;
     QVariant frascos;
     QVariant capsulas;
     QVariant volume;
     QString unidade;
-    QList<StatementComponent> componentes;
+    QList<ComponenteDoExtrato> componentes;
 };
 
-struct StatementOrder {
+struct PedidoDoExtrato {
     QDate data;
     QString estacao;
     int numero = 0;
     QString cliente;
     QString medico;
     QVariant restante;   // VALORRESTANTE; empty adds nothing to the total
-    QList<StatementItem> itens;         // resale products; when there are any, no formulas are shown
-    QList<StatementFormula> formulas;
+    QList<ItemDoExtrato> itens;         // resale products; when there are any, no formulas are shown
+    QList<FormulaDoExtrato> formulas;
 };
 
 struct ExtratoData {
@@ -52,13 +52,13 @@ struct ExtratoData {
     QString convenio;
     QDate inicio, fim;
     QDateTime emissao;
-    QList<StatementOrder> pedidos;
+    QList<PedidoDoExtrato> pedidos;
 
-    // The remaining value of the open orders, as the statement window totals it.
+    // The remaining value of the open orders, as the extrato window totals it.
     Decimal total() const;
 };
 
-// The statement document "Extrato do convênio", the pharmacy's internal one, laid out on A4 pages
+// The extrato document "Extrato do convênio", the pharmacy's internal one, laid out on A4 pages
 // (PageFlow): the issuer, the convênio, the period and the moment of issue on every page; one block
 // per order with its items or its formulas and their components, its line repeated with
 // "(continuação)" on a page its details go on to; the number of orders and their total at the end;

@@ -74,12 +74,12 @@ struct Roteiro {
     // trace file before it runs (the convênio settlement), or the PARCELAS of its receivable account.
     enum class Parcelas { Pagamentos, Contas } parcelas = Parcelas::Contas;
     QString arquivoRastro;   // the trace file, for Pagamentos
-    // Run between an order's instalments and its cash posting, outside the groups (the statement's
+    // Run between an order's instalments and its cash posting, outside the groups (the extrato's
     // selected order writes itself back through its cache there). Only for a single order.
     std::function<void()> aposParcelas;
     // Statements that join an order's group after its own.
     std::function<QStringList(const PedidoLido &)> extrasDoPedido;
-    // Run last (the statement's update of the period's orders).
+    // Run last (the extrato's update of the period's orders).
     QStringList depois;
     // The record of the settlement: the command, the period it names, and PAGO as the command
     // leaves it ("'T'", or "PAGO" when it does not write it). The orders' values are copied before

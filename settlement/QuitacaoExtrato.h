@@ -29,10 +29,10 @@ QString marcaPedidosPagos(const QString &convenio, const QString &pagamento, con
 QString condicaoDoPedido(const QString &estacao, const QString &npedido);
 }
 
-// Settles the current order of the statement's order cache (dm.PEDIDOS): its instalments, its
+// Settles the current order of the extrato's order cache (dm.PEDIDOS): its instalments, its
 // payment date and paid flag written back by the order's key (the cache is read again, so the order
 // leaves the list), and its cash movement. After a failure nothing is written; the cache is then
-// for its owner to read again. `di` and `df` are the statement's period, for the record. Each
+// for its owner to read again. `di` and `df` are the extrato's period, for the record. Each
 // command returns what it settled; `opcoes` say whether it keeps a record and what the user
 // confirmed, `progresso` is told of the orders as they are settled.
 MotorQuitacao::Resultado QuitaPedidoSelecionado(CentralData &dm, const ContextoQuitacao &c, const QDate &di,

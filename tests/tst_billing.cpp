@@ -1,4 +1,4 @@
-// Billing the company without windows: its statement per employee, the payroll deduction file, the
+// Billing the company without windows: its extrato per employee, the payroll deduction file, the
 // spreadsheet, the settings and the record of sendings, on fixture orders.
 
 #include "billing/Configuracoes.h"
@@ -59,7 +59,7 @@ private slots:
         addOrder(QStringLiteral("01"), 3, QStringLiteral("7"), QStringLiteral("Zélia; Lima"), QDate(2026, 11, 9), QVariant());
         addOrder(QStringLiteral("01"), 4, QVariant(), QStringLiteral("Carla"), QDate(2026, 11, 10), QStringLiteral("15.00"));
         addOrder(QStringLiteral("01"), 5, QStringLiteral("   "), QStringLiteral("Carla"), QDate(2026, 11, 12), QStringLiteral("5.00"));
-        // Never in the statement: a budget, a paid order, another convênio's, another month's.
+        // Never in the extrato: a budget, a paid order, another convênio's, another month's.
         addOrder(QStringLiteral("01"), 6, QStringLiteral("0042"), QStringLiteral("Ana Souza"), QDate(2026, 11, 6), QStringLiteral("9.00"),
                  QStringLiteral("Beta & Cia"), QStringLiteral("Orcam"));
         addOrder(QStringLiteral("01"), 7, QStringLiteral("0042"), QStringLiteral("Ana Souza"), QDate(2026, 11, 7), QStringLiteral("9.00"),

@@ -1,6 +1,6 @@
-// Billing from the statement window: the clerk sends the company its statement, the payroll file
+// Billing from the extrato window: the clerk sends the company its extrato, the payroll file
 // and the spreadsheet by e-mail to a real SMTP server on 127.0.0.1; the company's document holds no
-// clinical detail and its PIX code scans back to the statement's total; the settings are a
+// clinical detail and its PIX code scans back to the extrato's total; the settings are a
 // supervisor's.
 
 #include "app/FormConvenios.h"
@@ -169,7 +169,7 @@ private slots:
         QuitacoesWindow::salvaPlanilha = nullptr;
     }
 
-    // The clerk sends the statement (PDF), the payroll file and the spreadsheet; the server receives
+    // The clerk sends the extrato (PDF), the payroll file and the spreadsheet; the server receives
     // each, the sending is recorded and shown, and the window answers while it goes.
     void clerkSendsStatementPayrollFileAndSpreadsheet()
     {

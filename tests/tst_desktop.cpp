@@ -1,6 +1,6 @@
 // The windows as a Windows workstation's user expects them, through the real main window and the
-// real statement window: Qt's own texts in Portuguese, numbers in the workstation's locale, whole
-// text selected on entering a box, one command at a time, the statement's panes and sort buttons,
+// real extrato window: Qt's own texts in Portuguese, numbers in the workstation's locale, whole
+// text selected on entering a box, one command at a time, the extrato's panes and sort buttons,
 // the settlement's progress text, the status line and the navigator's keys.
 #include "app/FormConvenios.h"
 #include "session/Sessao.h"
@@ -79,13 +79,13 @@ class TstDesktop : public QObject, ProgramFixture {
         setPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
     }
 
-    // The statement of "Beta & Cia" for the stored period, loaded.
+    // The extrato of "Beta & Cia" for the stored period, loaded.
     std::unique_ptr<ExtratoWindow> openStatement()
     {
         auto w = std::make_unique<ExtratoWindow>(program->sessao, QStringLiteral("Beta & Cia"));
         w->show();
         if (!QTest::qWaitFor([&] { return w->Label6->text().startsWith(QStringLiteral("Lista")); }))
-            qWarning("the statement did not load");
+            qWarning("the extrato did not load");
         return w;
     }
 
@@ -320,7 +320,7 @@ private slots:
     }
 
     // -----------------------------------------------------------------------------------------
-    // The statement window
+    // The extrato window
 
     void panesFollowTheListAfterEachSettlement()
     {

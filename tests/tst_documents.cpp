@@ -1,4 +1,4 @@
-// The documents the module prints, side by side: the statement, the company's statement, the
+// The documents the module prints, side by side: the extrato, the company's extrato, the
 // closing report and the list of settlements open the same way (the pharmacy, its CNPJ, the title),
 // count their pages, show four-digit years, keep their totals on one line, say "(continuação)" where
 // a block goes on to the next page, and are saved under a name that says what and when, in the
@@ -38,10 +38,10 @@ ExtratoData extrato(int pedidos, int itens, const Decimal &valor = reais(1990))
     d.fim = QDate(2026, 3, 31);
     d.emissao = kEmissao;
     for (int n = 1; n <= pedidos; ++n) {
-        StatementOrder o{QDate(2026, 3, 1 + n % 28), QStringLiteral("01"), n, QStringLiteral("Cliente %1").arg(n),
+        PedidoDoExtrato o{QDate(2026, 3, 1 + n % 28), QStringLiteral("01"), n, QStringLiteral("Cliente %1").arg(n),
                          QStringLiteral("Dr. Médico"), QVariant::fromValue(valor), {}, {}};
         for (int i = 1; i <= itens; ++i)
-            o.itens << StatementItem{QStringLiteral("Produto %1").arg(i), QVariant::fromValue(Decimal(1, 0)), QStringLiteral("CX")};
+            o.itens << ItemDoExtrato{QStringLiteral("Produto %1").arg(i), QVariant::fromValue(Decimal(1, 0)), QStringLiteral("CX")};
         d.pedidos << o;
     }
     return d;

@@ -1,4 +1,4 @@
-// The statement window on fixture orders: what it lists and totals, its SQL texts, the detail
+// The extrato window on fixture orders: what it lists and totals, its SQL texts, the detail
 // panes, the period redefinition from the keyboard and the settlements from its list.
 #include "session/Configuracao.h"
 #include "session/Sessao.h"
@@ -26,7 +26,7 @@ class TstExtrato : public QObject {
     std::unique_ptr<TestSuite> suite;
     std::unique_ptr<CentralData> dm;
     std::unique_ptr<InterfaceData> dm2;
-    Sessao sessao;   // the run the statement belongs to
+    Sessao sessao;   // the run the extrato belongs to
     std::unique_ptr<Messages::Recorder> messages;
     std::unique_ptr<ExtratoWindow> w;
 
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(w->Label1->text(), QStringLiteral("Beta & Cia"));
         QCOMPARE(w->MaskEdit1->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yy")));
         QCOMPARE(w->LabelDi->text(), QStringLiteral("01/11/26"));
-        // The list and the total are those of the statement's own selects, run as they stand.
+        // The list and the total are those of the extrato's own selects, run as they stand.
         QCOMPARE(listedNumbers(), numbersOf(QuitacaoExtrato::Sql::pedidosDoPeriodo(
                                       CentralData::PedidosColumns, QuitacaoExtrato::Sql::Ordem::Abertura,
                                       QStringLiteral("Beta & Cia"), QStringLiteral("11/01/26"), QStringLiteral("11/30/26"))));
@@ -349,7 +349,7 @@ private slots:
         QVERIFY(StatementLog::texts().isEmpty());   // everything was read once
     }
 
-    // "Imprimir" hands the company a document of the statement: every open order of the list, in
+    // "Imprimir" hands the company a document of the extrato: every open order of the list, in
     // the list's order, with its items or its formulas and each formula's own components.
     void statementDocument()
     {
@@ -453,13 +453,13 @@ private slots:
         request.filtroDaLista = PedidosDoPeriodo::abertos(request.convenio, {QDate(2026, 11, 1), QDate(2026, 11, 30)});
         const ExtratoData data = ExtratoDocument::load(dm->SQLConnection1, dm->PEDIDOS, request);
         QStringList orders;
-        for (const StatementOrder &o : data.pedidos) {
+        for (const PedidoDoExtrato &o : data.pedidos) {
             QStringList parts;
-            for (const StatementItem &i : o.itens)
+            for (const ItemDoExtrato &i : o.itens)
                 parts << i.descricao;
-            for (const StatementFormula &f : o.formulas) {
+            for (const FormulaDoExtrato &f : o.formulas) {
                 QStringList components;
-                for (const StatementComponent &k : f.componentes)
+                for (const ComponenteDoExtrato &k : f.componentes)
                     components << k.componente;
                 parts << QStringLiteral("%1 %2 [%3]").arg(f.numero).arg(f.formaFarmaceutica, components.join(QLatin1Char(',')));
             }

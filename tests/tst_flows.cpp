@@ -1,6 +1,6 @@
 // The roads of a settlement and of a statement through the real main window: Quitar with the period
 // dialog, the open-order check, the wait panel and the success message; Extrato opening the
-// statement window modally and giving the buttons back when it closes.
+// extrato window modally and giving the buttons back when it closes.
 #include "app/FormConvenios.h"
 #include "session/Sessao.h"
 #include "app/ProgramEntry.h"
@@ -168,7 +168,7 @@ private slots:
         start({QStringLiteral("Beta & Cia")});
         int listed = -1;
         bool buttonsWhileOpen = true;
-        // The statement runs its own modal loop: look at it from inside and close it.
+        // The extrato runs its own modal loop: look at it from inside and close it.
         QTimer::singleShot(0, this, [&] {
             QTRY_VERIFY(modal<ExtratoWindow>());
             auto *w = modal<ExtratoWindow>();

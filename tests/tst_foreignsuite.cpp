@@ -116,7 +116,7 @@ class TstForeignSuite : public QObject {
         case Periodo:
             return QuitacaoExtrato::QuitaPeriodo(*dm, contexto(noCaixa), di, df, pagamento, {registra, std::nullopt});
         case Pedido:
-            // The statement's list, on its first order (order 1).
+            // The extrato's list, on its first order (order 1).
             dm->PEDIDOS.setCommandText(QuitacaoExtrato::Sql::pedidosDoPeriodo(
                 CentralData::PedidosColumns, QuitacaoExtrato::Sql::Ordem::Abertura, QStringLiteral("Beta & Cia"),
                 QStringLiteral("11/01/26"), QStringLiteral("11/30/26")));

@@ -162,7 +162,7 @@ private slots:
         QFETCH(bool, refused);
         if (!refused)
             addOrder(3, text.left(40));
-        // The open-order check, the settlement and the statement all carry the name in their SQL.
+        // The open-order check, the settlement and the extrato all carry the name in their SQL.
         try {
             QCOMPARE(verificaPedidosAbertos(*dm2, text, QStringLiteral("11/01/26"), QStringLiteral("11/30/26"), [](const QString &) {}), Abertos::Nenhum);
             ContextoQuitacao c;

@@ -59,7 +59,7 @@ class TstPeriod : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&form()));
         QVERIFY(form().PainelConvenios->isVisible());
         QVERIFY(messages->messages.isEmpty());
-        // The settlement and the statement that modes 2 and 3 hand over to have tests of their own;
+        // The settlement and the extrato that modes 2 and 3 hand over to have tests of their own;
         // here the hand-over is observed through the dialog's hooks.
         dialog().onQuitar = nullptr;
         dialog().onExtrato = nullptr;
@@ -556,7 +556,7 @@ private slots:
     }
 
     // Beside the stored amount, each convênio's open orders of the dialog's period and what they
-    // still owe, counted as the statement counts them: paid orders, other order types and dates
+    // still owe, counted as the extrato counts them: paid orders, other order types and dates
     // outside the period left out.
     void closingListShowsTheLiveFiguresOfThePeriod()
     {
@@ -782,7 +782,7 @@ private slots:
     }
 
     // A double click on a row opens that convênio's statement for the period; afterwards the list
-    // shows what the statement left.
+    // shows what the extrato left.
     void doubleClickOpensTheConveniosStatement()
     {
         start();

@@ -136,7 +136,7 @@ class TstRecords : public QObject, ProgramFixture {
         return contextoDaSessao(program->sessao, convenio);
     }
 
-    // The statement window of November with the payment date of 5 December.
+    // The extrato window of November with the payment date of 5 December.
     std::unique_ptr<ExtratoWindow> statement()
     {
         storePeriod(QDate(2026, 11, 1), QDate(2026, 11, 30));
@@ -196,7 +196,7 @@ private slots:
         setUpProgram();
         // November: order 1 with an instalment paid before and a receivable account coded "011" with
         // one of its two instalments paid; order 2 with its account coded "01.2"; order 3 paid before
-        // (Quitar settles it again, the statement does not); rows that are never touched.
+        // (Quitar settles it again, the extrato does not); rows that are never touched.
         order(1, QDate(2026, 11, 5), QStringLiteral("25.00"));
         order(2, QDate(2026, 11, 10), QStringLiteral("40.50"));
         order(3, QDate(2026, 11, 15), QStringLiteral("9.90"), QDate(2026, 11, 16));
@@ -223,8 +223,8 @@ private slots:
         QTest::addColumn<QString>("instalments");   // PAGPEDID rows recorded
         QTest::addColumn<QString>("accounts");      // PARCELAS rows recorded
         QTest::newRow("Quitar") << "CONVENIO" << "01/1,01/2,01/3" << "75.40" << "01/1/1,01/1/2,01/2/1,01/3/1" << "";
-        QTest::newRow("single order of the statement") << "PEDIDO" << "01/2" << "40.50" << "" << "101/1";
-        QTest::newRow("whole period of the statement") << "PERIODO" << "01/1,01/2" << "65.50" << "" << "100/1,100/2,101/1";
+        QTest::newRow("single order of the extrato") << "PEDIDO" << "01/2" << "40.50" << "" << "101/1";
+        QTest::newRow("whole period of the extrato") << "PERIODO" << "01/1,01/2" << "65.50" << "" << "100/1,100/2,101/1";
     }
 
     // Each command asks first, records itself with the values it changed, and a reversal puts every

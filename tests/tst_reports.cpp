@@ -214,7 +214,7 @@ private slots:
         data.fim = QDate(2026, 3, 31);
         data.emissao = QDateTime(QDate(2026, 4, 2), QTime(9, 5));
         for (int n = 1; n <= 90; ++n) {
-            StatementOrder o;
+            PedidoDoExtrato o;
             o.data = QDate(2026, 3, 1 + n % 31);
             o.estacao = QStringLiteral("01");
             o.numero = n;
@@ -222,10 +222,10 @@ private slots:
             o.medico = QStringLiteral("Dra. Célia Monteiro de Sant'Anna");
             o.restante = QVariant::fromValue(Decimal(n * 1001, 2));
             if (n % 2)
-                o.itens << StatementItem{QStringLiteral("Produto %1 com uma descrição longa que não cabe em uma só linha").arg(n),
+                o.itens << ItemDoExtrato{QStringLiteral("Produto %1 com uma descrição longa que não cabe em uma só linha").arg(n),
                                          QVariant::fromValue(Decimal(2, 0)), QStringLiteral("CX")};
             else
-                o.formulas << StatementFormula{1, QStringLiteral("Cápsula"), 1, 60, QVariant::fromValue(Decimal(30, 0)),
+                o.formulas << FormulaDoExtrato{1, QStringLiteral("Cápsula"), 1, 60, QVariant::fromValue(Decimal(30, 0)),
                                                QStringLiteral("g"),
                                                {{QStringLiteral("Componente de nome comprido %1").arg(n), 12.5, QStringLiteral("mg")}}};
             data.pedidos << o;

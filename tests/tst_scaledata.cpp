@@ -86,7 +86,7 @@ private slots:
     }
 
     // What the benchmarks open and settle: exactly the promised open orders in the period, nothing
-    // of them posted to the cash register yet, and the stored period on the statement's month.
+    // of them posted to the cash register yet, and the stored period on the extrato's month.
     void measuredConveniosHoldWhatTheyPromise()
     {
         const ScaleData::Options o = options();
@@ -95,7 +95,7 @@ private slots:
             "select count(*) from PEDIDOS where TIPOPEDIDO = 'Pedido' and DATAPEDIDO >= ? and DATAPEDIDO <= ? and "
             "CONVENIO = ? and DATAPAGAMENTO is null");
         QCOMPARE(count(*suite, listed, {extrato.first, extrato.last, extrato.convenio}), 25);
-        // Paid orders, budgets and orders of the month before, which the statement must leave out.
+        // Paid orders, budgets and orders of the month before, which the extrato must leave out.
         QVERIFY(count(*suite, QStringLiteral("select count(*) from PEDIDOS where CONVENIO = ?"), {extrato.convenio}) > 25);
         const RowSet periodo = suite->iface().query(QStringLiteral("select DATAINICIAL, DATAFINAL from PERIODO"));
         QCOMPARE(periodo.rowCount(), 1);

@@ -1,4 +1,4 @@
-// The three settlement commands (the convênio settlement, the statement's selected order and its
+// The three settlement commands (the convênio settlement, the extrato's selected order and its
 // whole period), with and without the cash register, on one fixture that holds the cases a
 // settlement must get right: accounts coded "017" and "01.8", a second and a payable account,
 // instalments paid before, an order already posted, an earlier zero movement and orders whose
@@ -152,7 +152,7 @@ class TstSettlementCommands : public QObject {
             QCOMPARE(lines.value(i), expected.value(i));
     }
 
-    // Opens the statement's order cache on the period and selects order `npedido`.
+    // Opens the extrato's order cache on the period and selects order `npedido`.
     void selectInTheStatement(int npedido)
     {
         CachedTable &pedidos = dm->PEDIDOS;

@@ -8,7 +8,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
-// What the statement window offers the company: its statement as a document, as a spreadsheet, the
+// What the extrato window offers the company: its extrato as a document, as a spreadsheet, the
 // payroll deduction file, and all of them by e-mail; and the billing settings.
 namespace FaturamentoExtrato {
 

@@ -10,8 +10,8 @@
 //
 // DIR is left as it is: the program runs on a copy in the work folder, whose databases are put back
 // from DIR before each run that changes them. --small names a second scale suite (100,000 orders)
-// for the statement's growth figure; --old-style and --upgraded name the same-sized suite made like
-// the old programs', before and after praxolin-setup --upgrade (the closing list and the statement
+// for the extrato's growth figure; --old-style and --upgraded name the same-sized suite made like
+// the old programs', before and after praxolin-setup --upgrade (the closing list and the extrato
 // document are measured on the upgraded one too). Runs offscreen.
 #include "app/Application.h"
 #include "app/FormConvenios.h"
@@ -85,7 +85,7 @@ void pressKey(QWidget *w, int key)
     QCoreApplication::sendEvent(w, &release);
 }
 
-// Runs `step` on every turn of the event loops (the modal statement window's included) until it
+// Runs `step` on every turn of the event loops (the modal extrato window's included) until it
 // returns true. A failure stops it and closes the modal window; rethrow() raises it afterwards.
 class Poll {
 public:
@@ -273,7 +273,7 @@ public:
         add(QStringLiteral("startup, to the register shown"), runs, QStringLiteral("data: statements only, not attaching"));
     }
 
-    // The statement of the statement convênio (its open orders of the stored period), opened from
+    // The extrato of the extrato convênio (its open orders of the stored period), opened from
     // the period dialog's OK; then every move to the next order, the detail panes reloaded.
     void statement(const QString &label, bool moves = true)
     {
@@ -300,7 +300,7 @@ public:
                 openStatements = StatementLog::entries();
                 const int rows = p->dm->PEDIDOS.recordCount();
                 if (rows != set.openOrders)
-                    fail(QStringLiteral("the statement lists %1 orders, not %2").arg(rows).arg(set.openOrders));
+                    fail(QStringLiteral("the extrato lists %1 orders, not %2").arg(rows).arg(set.openOrders));
                 StatementLog::clear();
                 QElapsedTimer m;
                 m.start();
@@ -328,7 +328,7 @@ public:
             p->form->PainelPeriodo3->BotTotaliza3->click();
             poll.rethrow();
             if (openMs < 0)
-                fail(QStringLiteral("the statement did not open: ") + m_messages.join(QStringLiteral(" | ")));
+                fail(QStringLiteral("the extrato did not open: ") + m_messages.join(QStringLiteral(" | ")));
             Sql openSql = floorOf(openStatements);
             openSql.trips = openTrips;
             Sql moveSql = floorOf(moveStatements);
@@ -342,9 +342,9 @@ public:
         }
         p.reset();
         m_floor.detach();
-        add(QStringLiteral("statement open, %1 open orders%2").arg(set.openOrders).arg(label), open);
+        add(QStringLiteral("extrato open, %1 open orders%2").arg(set.openOrders).arg(label), open);
         if (moves)
-            add(QStringLiteral("statement move to the next order"), move,
+            add(QStringLiteral("extrato move to the next order"), move,
                 QStringLiteral("key and detail panes %1 ms, the rest painting").arg(median(input), 0, 'f', 2));
     }
 
@@ -432,7 +432,7 @@ public:
         out().flush();
     }
 
-    // The statement's "Quitar todos os pedidos do período especificado" on a settlement convênio's
+    // The extrato's "Quitar todos os pedidos do período especificado" on a settlement convênio's
     // period, with the cash register's arguments.
     void periodSettlement(int size)
     {
@@ -450,7 +450,7 @@ public:
                 if (!statementLoaded(w))
                     return false;
                 if (p->dm->PEDIDOS.recordCount() != size)
-                    fail(QStringLiteral("the statement lists %1 orders").arg(p->dm->PEDIDOS.recordCount()));
+                    fail(QStringLiteral("the extrato lists %1 orders").arg(p->dm->PEDIDOS.recordCount()));
                 pump();
                 m_messages.clear();
                 StatementLog::clear();
@@ -470,7 +470,7 @@ public:
             p->form->PainelPeriodo3->BotTotaliza3->click();
             poll.rethrow();
             if (ms < 0)
-                fail(QStringLiteral("the statement did not open: ") + m_messages.join(QStringLiteral(" | ")));
+                fail(QStringLiteral("the extrato did not open: ") + m_messages.join(QStringLiteral(" | ")));
             p.reset();
             checkSettled(set, false);
             if (m_measureFloor)
@@ -480,7 +480,7 @@ public:
             samples.add(ms, sql);
             m_floor.detach();
         }
-        addPerOrder(QStringLiteral("settlement of the statement's period, %1 orders").arg(size), samples, size);
+        addPerOrder(QStringLiteral("settlement of the extrato's period, %1 orders").arg(size), samples, size);
     }
 
     // A changed convênio posted from the register: the write-back and the re-read of all convênios.
@@ -612,7 +612,7 @@ public:
         add(QStringLiteral("closing report to PDF, %1 convênios%2").arg(m_scale.convenios).arg(label), report);
     }
 
-    // "Imprimir" of the statement convênio's statement (its 500 open orders with their items,
+    // "Imprimir" of the extrato convênio's statement (its 500 open orders with their items,
     // formulas and components): from the click to the PDF written by the preview's Save.
     void statementDocument(const QString &label = {})
     {
@@ -659,7 +659,7 @@ public:
                 samples.add(ms, sql);
             }
             if (r == m_runs)
-                add(QStringLiteral("statement document to PDF, %1 orders%2").arg(set.openOrders).arg(label), samples,
+                add(QStringLiteral("extrato document to PDF, %1 orders%2").arg(set.openOrders).arg(label), samples,
                     QStringLiteral("%1 pages, %2 KB").arg(pages).arg(QFileInfo(pdf).size() / 1024));
         }
         p.reset();
@@ -941,7 +941,7 @@ int main(int argc, char **argv)
     const QCommandLineOption suiteOption(QStringLiteral("suite"), QStringLiteral("The scale suite (1,000,000 orders)."),
                                          QStringLiteral("DIR"));
     const QCommandLineOption smallOption(QStringLiteral("small"),
-                                         QStringLiteral("A scale suite of 100,000 orders, for the statement's growth."),
+                                         QStringLiteral("A scale suite of 100,000 orders, for the extrato's growth."),
                                          QStringLiteral("DIR"));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder of the work copy."),
                                         QStringLiteral("DIR"));

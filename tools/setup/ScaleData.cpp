@@ -361,7 +361,7 @@ QDate monthEnd(const QDate &d) { return monthStart(d).addMonths(1).addDays(-1); 
 QDate firstDay(const Options &o) { return o.lastDay.addYears(-3).addDays(1); }
 QDate openFrom(const Options &o) { return monthStart(o.lastDay).addMonths(-2); }
 
-// Parts of the statement convênio besides its listed orders: paid orders and budgets of the month,
+// Parts of the extrato convênio besides its listed orders: paid orders and budgets of the month,
 // open orders of the month before.
 struct Part {
     int orders;
@@ -591,7 +591,7 @@ void fill(Connection &central, Connection &interfaceDb, const Options &o, const 
     // The indexes' statistics stay as they were when the tables were empty, as in a suite's database
     // that grew over the years without a restore: the plans must not depend on them.
 
-    // The interface database: the stored period is the statement's month; nothing open at the counter.
+    // The interface database: the stored period is the extrato's month; nothing open at the counter.
     const Set extrato = statementSet(o);
     interfaceDb.execute(QStringLiteral("insert into PERIODO (DATAINICIAL, DATAFINAL, HORAINICIAL, HORAFINAL, CHAVE, "
                                        "ESTACAO, NPEDIDO, NFORMULA) values (?, ?, '00:00:00', '23:59:00', '1', '01', 0, 0)"),

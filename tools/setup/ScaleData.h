@@ -18,12 +18,12 @@
 //
 // Besides the ordinary convênios the suite holds a few whose orders are known exactly, for the
 // measurements (see sets()):
-//   - the statement convênio: `statementOrders` open orders in one month (the month two months
+//   - the extrato convênio: `statementOrders` open orders in one month (the month two months
 //     before the last day), plus paid orders and budgets of that month and open orders of the month
-//     before, which the statement must not list;
+//     before, which the extrato must not list;
 //   - one settlement convênio per entry of `settlementSizes`, each with exactly that many open
 //     orders in the last full month before the last day, and nothing else.
-// The stored period record is the statement convênio's month; the stored logon is ADMIN (password
+// The stored period record is the extrato convênio's month; the stored logon is ADMIN (password
 // 123, workstation 01), so the program opens on the register without asking.
 namespace ScaleData {
 
@@ -47,7 +47,7 @@ struct Set {
     int openOrders = 0;
 };
 
-// The statement convênio and the settlement convênios (in the order of settlementSizes).
+// The extrato convênio and the settlement convênios (in the order of settlementSizes).
 Set statementSet(const Options &options);
 QList<Set> settlementSets(const Options &options);
 // The orders of all the sets (listed or not), which the ordinary orders leave room for.
