@@ -115,6 +115,9 @@ ClosingPanel::ClosingPanel(CentralData &dm, Sessao &sessao, QWidget *parent)
     Grafico = new GraficoMeses(this);
     m_leituraDeTodos = new LeituraDosMeses(this);
     connect(m_leituraDeTodos, &LeituraDosMeses::lidos, this, &ClosingPanel::mostraMesesDeTodos);
+    connect(m_leituraDeTodos, &LeituraDosMeses::guardados, this, [this](const YearOfMonths &meses, const QDateTime &quando) {
+        m_guardados = MesesGuardados::Guardados{meses, quando};
+    });
     connect(m_leituraDeTodos, &LeituraDosMeses::falhou, this, [this](const QString &motivo) {
         Grafico->aguarda(QString());
         ErrorReporter::report(motivo);
@@ -391,10 +394,14 @@ void ClosingPanel::mostraGrafico()
     if (!Grafico->doSelecionado()) {
         if (m_mesesDeTodos) {
             Grafico->mostra(m_meses, convenio);
-        } else if (!m_leituraDeTodos->emCurso()) {
-            Grafico->aguarda(QStringLiteral("Somando os pedidos de todos os convênios dos últimos 12 meses…"));
-            m_leituraDeTodos->inicia(m_dm.SQLConnection1, referencia());
+            return;
         }
+        if (!m_leituraDeTodos->emCurso())
+            m_leituraDeTodos->inicia(m_dm.SQLConnection1, referencia());
+        if (m_guardados)
+            mostraMesesGuardados();
+        else
+            Grafico->aguarda(QStringLiteral("Somando os pedidos de todos os convênios dos últimos 12 meses…"));
         return;
     }
     auto lidos = m_mesesDoConvenio.constFind(convenio);
@@ -402,6 +409,14 @@ void ClosingPanel::mostraGrafico()
         lidos = m_mesesDoConvenio.insert(convenio, ClosingFigures::monthsByConvenio(m_dm.SQLConnection1, referencia(),
                                                                                     convenio.isNull() ? QStringLiteral("") : convenio));
     Grafico->mostra(*lidos, convenio);
+}
+
+// The last sum, said to be of its moment, until the new one is read.
+void ClosingPanel::mostraMesesGuardados()
+{
+    const QString quando = QLocale().toString(m_guardados->somadosEm, QStringLiteral("dd/MM/yyyy HH:mm"));
+    Grafico->mostra(m_guardados->meses, convenioDaLinha(),
+                    QStringLiteral("(somados em %1; somando de novo…)").arg(quando));
 }
 
 void ClosingPanel::mostraMesesDeTodos(const YearOfMonths &meses)
@@ -419,6 +434,7 @@ void ClosingPanel::releLista(const QString &atual)
     ligaPeriodo();
     // The chart reads its months once the list is on the screen, not on each move of the reading.
     m_mesesDeTodos = false;
+    m_guardados.reset();
     m_leituraDeTodos->cancela();
     m_mesesDoConvenio.clear();
     m_graficoPendente = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "closing/ClosingFigures.h"
+#include "closing/MesesGuardados.h"
 
 #include <QDate>
 #include <QFrame>
@@ -7,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CentralData;
 class DBGrid;
@@ -86,6 +88,7 @@ private:
     void releLista(const QString &convenio);
     void mostraGrafico();
     void mostraMesesDeTodos(const YearOfMonths &meses);
+    void mostraMesesGuardados();
     // Reads the chart's months when the list was read again since.
     void carregaGrafico();
     QString convenioDaLinha() const;
@@ -99,6 +102,9 @@ private:
     std::shared_ptr<QHash<QString, OpenOrders>> m_figuras = std::make_shared<QHash<QString, OpenOrders>>();
     YearOfMonths m_meses;   // of every convênio, once asked for
     bool m_mesesDeTodos = false;
+    // The last sum of every convênio's months kept on this workstation, shown while they are
+    // summed again.
+    std::optional<MesesGuardados::Guardados> m_guardados;
     LeituraDosMeses *m_leituraDeTodos;   // every convênio's months, read in the background
     QHash<QString, YearOfMonths> m_mesesDoConvenio;
     bool m_graficoPendente = false;

@@ -109,7 +109,7 @@ void GraficoMeses::aguarda(const QString &texto)
 
 bool GraficoMeses::doSelecionado() const { return ComboAlcance->currentIndex() == 0; }
 
-void GraficoMeses::mostra(const YearOfMonths &meses, const QString &convenio)
+void GraficoMeses::mostra(const YearOfMonths &meses, const QString &convenio, const QString &nota)
 {
     const bool um = doSelecionado();
     m_meses = meses.months;
@@ -117,6 +117,8 @@ void GraficoMeses::mostra(const YearOfMonths &meses, const QString &convenio)
     m_figuras = meses.of(um ? (convenio.isNull() ? QStringLiteral("") : convenio) : QString());
     m_titulo = um ? QStringLiteral("Pedidos por mês de %1: em aberto e quitado").arg(convenio)
                   : QStringLiteral("Pedidos por mês de todos os convênios: em aberto e quitado");
+    if (!nota.isEmpty())
+        m_titulo += QLatin1Char('\n') + nota;
     preenche(m_chart, m_meses, m_figuras, m_titulo);
     const auto conjuntos = static_cast<QStackedBarSeries *>(m_chart->series().constFirst())->barSets();
     SerieAberto = conjuntos.value(0);

@@ -17,7 +17,8 @@ public:
     explicit GraficoMeses(QWidget *parent = nullptr);
 
     // Draws the months of `convenio` when the choice is the selected convênio, of all otherwise.
-    void mostra(const YearOfMonths &meses, const QString &convenio);
+    // `nota`, when given, follows the title on a line of its own (what the figures are as of).
+    void mostra(const YearOfMonths &meses, const QString &convenio, const QString &nota = {});
     // While the months are being read: no bars, and `texto` in the title.
     void aguarda(const QString &texto);
     bool doSelecionado() const;

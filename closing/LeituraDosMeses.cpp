@@ -1,5 +1,6 @@
 #include "closing/LeituraDosMeses.h"
 
+#include "closing/MesesGuardados.h"
 #include "data/Connection.h"
 #include "platform/Failure.h"
 
@@ -26,6 +27,8 @@ void LeituraDosMeses::inicia(const Connection &modelo, const QDate &referencia)
     auto conexao = std::make_shared<Connection>(QStringLiteral("MesesDeTodos"));
     conexao->copySettingsFrom(modelo);
     m_conexao = conexao;
+    m_database = modelo.database();
+    m_referencia = referencia;
     m_leitura.setFuture(QtConcurrent::run([conexao, referencia] {
         Resultado r;
         try {
@@ -36,6 +39,8 @@ void LeituraDosMeses::inicia(const Connection &modelo, const QDate &referencia)
         }
         return r;
     }));
+    if (const auto g = MesesGuardados::le(m_database, m_referencia))
+        emit guardados(g->meses, g->somadosEm);
 }
 
 bool LeituraDosMeses::emCurso() const { return m_leitura.isRunning(); }
@@ -62,8 +67,10 @@ void LeituraDosMeses::terminou()
         return;
     m_contada = true;
     const Resultado r = m_leitura.result();
-    if (r.falha.isEmpty())
+    if (r.falha.isEmpty()) {
+        MesesGuardados::guarda(m_database, m_referencia, r.meses);
         emit lidos(r.meses);
+    }
     else
         emit falhou(r.falha);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "closing/ClosingFigures.h"
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QObject>
 #include <memory>
@@ -17,7 +18,8 @@ public:
     ~LeituraDosMeses() override;   // cancels a reading under way and waits for its thread
 
     // Starts reading the months up to `referencia` from the database `modelo` reaches; a reading
-    // under way for another day is cancelled first.
+    // under way for another day is cancelled first. The last sum kept for that database and day
+    // (MesesGuardados) is told at once by `guardados`; the new one is kept in its place.
     void inicia(const Connection &modelo, const QDate &referencia);
     bool emCurso() const;
     // Waits for the reading under way, turning no event loop, and tells its outcome at once (for
@@ -27,6 +29,7 @@ public:
 
 signals:
     void lidos(const YearOfMonths &meses);
+    void guardados(const YearOfMonths &meses, const QDateTime &somadosEm);
     void falhou(const QString &mensagem);
 
 private:
@@ -37,6 +40,8 @@ private:
     void terminou();
 
     std::shared_ptr<Connection> m_conexao;
+    QString m_database;
+    QDate m_referencia;
     QFutureWatcher<Resultado> m_leitura;
     bool m_cancelada = false;
     bool m_contada = false;   // its outcome was told

@@ -6,6 +6,8 @@
 #include "app/ProgramEntry.h"
 #include "closing/ClosingPanel.h"
 #include "closing/GraficoMeses.h"
+#include "closing/LeituraDosMeses.h"
+#include "closing/MesesGuardados.h"
 #include "closing/WrappingHeader.h"
 #include "extrato/ExtratoWindow.h"
 #include "closing/PeriodDialog.h"
@@ -27,6 +29,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QProcess>
@@ -779,6 +783,54 @@ private slots:
         QTest::keyClick(closing().DBGrid1, Qt::Key_Up);
         QCOMPARE(values(chart->SerieAberto), QStringLiteral("11=11.25"));
         QCOMPARE(StatementLog::textsContaining(QStringLiteral("extract(month")).size(), 1);
+        QVERIFY(!chart->Grafico->chart()->title().contains(QStringLiteral("somando de novo")));
+
+        // Opened again after a new order: the new sum replaces the one kept from the first.
+        pedido(8, alfa, QDate(2026, 3, 2), QStringLiteral("2.00"));
+        QTest::mouseClick(closing().BitBtn3, Qt::LeftButton);
+        openClosing(QDate(2026, 3, 31));
+        QTRY_COMPARE(values(chart->SerieAberto), QStringLiteral("11=13.25"));
+        QVERIFY(!chart->Grafico->chart()->title().contains(QStringLiteral("somando de novo")));
+    }
+
+    // Every convênio's months as last summed on this workstation are told at once when they are
+    // summed again, for the same database and day only; a kept file that is not a sum is ignored.
+    void theLastSumOfAllConveniosIsToldWhileSummingAgain()
+    {
+        start();
+        pedido(1, QStringLiteral("Alfa Ltda"), QDate(2026, 3, 31), QStringLiteral("10.00"));
+        Connection &central = program->dm->SQLConnection1;
+        LeituraDosMeses leitura;
+        QSignalSpy guardados(&leitura, &LeituraDosMeses::guardados);
+        QSignalSpy lidos(&leitura, &LeituraDosMeses::lidos);
+        const auto aberto = [](const YearOfMonths &m) { return m.of(QString()).value(11).open.toSqlText(); };
+
+        leitura.inicia(central, QDate(2026, 3, 31));
+        QCOMPARE(guardados.size(), 0);
+        QTRY_COMPARE(lidos.size(), 1);
+        QCOMPARE(aberto(lidos.takeFirst().at(0).value<YearOfMonths>()), QStringLiteral("10.00"));
+
+        pedido(2, QStringLiteral("Alfa Ltda"), QDate(2026, 3, 30), QStringLiteral("5.00"));
+        const QDateTime antes = QDateTime::currentDateTime();
+        leitura.inicia(central, QDate(2026, 3, 31));
+        QCOMPARE(guardados.size(), 1);   // at once, before the new sum
+        QCOMPARE(aberto(guardados.first().at(0).value<YearOfMonths>()), QStringLiteral("10.00"));
+        QVERIFY(guardados.first().at(1).toDateTime().secsTo(antes) < 60);
+        QTRY_COMPARE(lidos.size(), 1);
+        QCOMPARE(aberto(lidos.takeFirst().at(0).value<YearOfMonths>()), QStringLiteral("15.00"));
+
+        QVERIFY(!MesesGuardados::le(central.database(), QDate(2026, 3, 30)));
+        QVERIFY(!MesesGuardados::le(central.database() + QStringLiteral("x"), QDate(2026, 3, 31)));
+        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/meses-de-todos");
+        for (const QFileInfo &f : QDir(pasta).entryInfoList(QDir::Files)) {
+            QFile arquivo(f.filePath());
+            QVERIFY(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            arquivo.write("não é uma soma");
+        }
+        QVERIFY(!MesesGuardados::le(central.database(), QDate(2026, 3, 31)));
+        leitura.inicia(central, QDate(2026, 3, 31));
+        QCOMPARE(guardados.size(), 1);
+        QTRY_COMPARE(lidos.size(), 1);
     }
 
     // A double click on a row opens that convênio's statement for the period; afterwards the list

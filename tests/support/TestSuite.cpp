@@ -110,6 +110,7 @@ TestSuite::TestSuite(const Options &options)
     writeIni(SuiteBuilder::iniText(o));
     SuitePaths::setSuiteRootForTests(root());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_userSettings.path());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_userSettings.path() + QStringLiteral("/cache")));
 }
 
 TestSuite::~TestSuite()

@@ -61,7 +61,7 @@ public:
 private:
     QString m_server;
     QTemporaryDir m_dir;
-    QTemporaryDir m_userSettings;   // the user's own settings (window position), fresh per test
+    QTemporaryDir m_userSettings;   // the user's own settings (window position) and cache, fresh per test
     std::unique_ptr<Connection> m_central;
     std::unique_ptr<Connection> m_iface;
 };

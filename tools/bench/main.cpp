@@ -40,6 +40,7 @@
 #include "tools/setup/SuiteBuilder.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QBarSet>
 #include <QCommandLineParser>
 #include <QDir>
@@ -527,7 +528,7 @@ public:
         panel->setReferencia(m_scale.lastDay);
         const QString pdf = m_work + QStringLiteral("/fechamento.pdf");
         panel->RM().setPreviewRunner([&](ReportModule &m, const ReportDocument &doc) { m.save(doc, pdf); });
-        Samples list, chart, chartAll, chartAnswer, report;
+        Samples list, chart, chartAll, chartAllSummed, chartAnswer, report;
         for (int r = 0; r <= m_runs; ++r) {
             QFile::remove(pdf);
             p->form->BotTotalizaDeb->click();
@@ -573,6 +574,14 @@ public:
             }
             panel->Grafico->repaint();
             const double allMs = msSince(t);
+            // The last sum kept on the workstation shows first; then the new one replaces it.
+            while (panel->Grafico->Grafico->chart()->title().contains(QStringLiteral("somando de novo"))) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+                if (t.elapsed() > 600000)
+                    fail(QStringLiteral("closing chart of all convênios: never summed again"));
+            }
+            panel->Grafico->repaint();
+            const double allSummedMs = msSince(t);
             Sql allSql = floorOf(StatementLog::entries());
             allSql.trips = trips.since();
             if (semPedidos())
@@ -594,7 +603,8 @@ public:
             if (r > 0) {
                 list.add(listMs, listSql);
                 chart.add(chartMs, chartSql);
-                chartAll.add(allMs, allSql);
+                chartAll.add(allMs, Sql{});
+                chartAllSummed.add(allSummedMs, allSql);
                 chartAnswer.add(answerMs, Sql{});
                 report.add(reportMs, reportSql);
             }
@@ -606,7 +616,9 @@ public:
         add(QStringLiteral("closing chart of 12 months, the selected convênio%1").arg(label), chart,
             QStringLiteral("after the list: its statement and drawing"));
         add(QStringLiteral("closing chart of 12 months, all %1 convênios%2").arg(m_scale.convenios).arg(label), chartAll,
-            QStringLiteral("\"Todos os convênios\": a year of orders read, in the background"));
+            QStringLiteral("\"Todos os convênios\": the last sum kept on the workstation"));
+        add(QStringLiteral("closing chart of 12 months, all convênios summed again%1").arg(label), chartAllSummed,
+            QStringLiteral("a year of orders read, in the background"));
         add(QStringLiteral("closing window answers after choosing all convênios%1").arg(label), chartAnswer,
             QStringLiteral("the chart says it is summing; the list moves meanwhile"));
         add(QStringLiteral("closing report to PDF, %1 convênios%2").arg(m_scale.convenios).arg(label), report);
