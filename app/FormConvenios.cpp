@@ -3,7 +3,7 @@
 #include "session/Configuracao.h"
 #include "session/Estacao.h"
 #include "session/Sessao.h"
-#include "app/ConnectingWindow.h"
+#include "controls/ServerWaitWindow.h"
 #include "app/Login.h"
 #include "app/ProgramasIrmaos.h"
 #include "app/LoginPanel.h"
@@ -657,8 +657,10 @@ void FormConvenios::FormActivate()
     cadastro->DesabilitaCampos();
     if (!conectaAoServidor())
         return;
-    preencheCategorias();
-    m_dm->Convenios.open();
+    ServerWaitWindow::le(m_dm->SQLConnection1, this, [this] {
+        preencheCategorias();
+        m_dm->Convenios.open();
+    });
 }
 
 // A server that does not answer at once is waited for under a window that offers Cancelar; giving
@@ -669,7 +671,7 @@ bool FormConvenios::conectaAoServidor()
         return false;
     m_conectando = true;
     const auto fim = qScopeGuard([this] { m_conectando = false; });
-    if (ConnectingWindow::conecta(m_dm->SQLConnection1, this))
+    if (ServerWaitWindow::conecta(m_dm->SQLConnection1, this))
         return true;
     m_desistiu = true;
     m_closing = true;

@@ -1,5 +1,7 @@
 #include "closing/ClosingPanel.h"
 
+#include "controls/ServerWaitWindow.h"
+
 #include "billing/window/Faturamento.h"
 
 #include "closing/ClosingFigures.h"
@@ -438,10 +440,12 @@ void ClosingPanel::releLista(const QString &atual)
     m_leituraDeTodos->cancela();
     m_mesesDoConvenio.clear();
     m_graficoPendente = true;
-    *m_figuras = figurasDoPeriodo();
     CachedTable &lista = m_dm.cds_qryConv;
     lista.close();
-    lista.open();
+    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
+        *m_figuras = figurasDoPeriodo();
+        lista.open();
+    });
     for (int r = 0; r < lista.recordCount(); ++r) {
         if (lista.valueAt(r, ConvenioField).toString().compare(atual, Qt::CaseInsensitive) == 0) {
             lista.moveTo(r);

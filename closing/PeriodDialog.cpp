@@ -1,5 +1,7 @@
 #include "closing/PeriodDialog.h"
 
+#include "controls/ServerWaitWindow.h"
+
 #include "session/Sessao.h"
 #include "controls/DBMaskEdit.h"
 #include "data/CentralData.h"
@@ -155,7 +157,7 @@ void PeriodDialog::Abre(Modo modo, const QPoint &position, const QString &okCapt
 void PeriodDialog::abrePeriodo()
 {
     CachedTable &p = periodo();
-    p.open();
+    ServerWaitWindow::le(p.connection(), this, [&p] { p.open(); });
     if (p.recordCount() > 0)
         p.edit();
     else

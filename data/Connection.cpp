@@ -1528,3 +1528,5 @@ RowSet Connection::queryOnItsOwn(const QString &sql, int seconds, const QVariant
 BackgroundCalls::BackgroundCalls() { ++t_backgroundScopes; }
 
 BackgroundCalls::~BackgroundCalls() { --t_backgroundScopes; }
+
+bool BackgroundCalls::active() { return t_backgroundScopes > 0; }

@@ -208,6 +208,8 @@ public:
     ~BackgroundCalls();
     BackgroundCalls(const BackgroundCalls &) = delete;
     BackgroundCalls &operator=(const BackgroundCalls &) = delete;
+    // Whether one lives on this thread: the calls are already watched by whoever opened it.
+    static bool active();
 };
 
 // All-or-nothing scope: statements of the connection run in one transaction that is committed by

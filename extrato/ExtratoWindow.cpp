@@ -1,5 +1,7 @@
 #include "extrato/ExtratoWindow.h"
 
+#include "controls/ServerWaitWindow.h"
+
 #include "session/Configuracao.h"
 #include "session/Sessao.h"
 #include "settlement/windows/ContextoDaSessao.h"
@@ -364,7 +366,7 @@ void ExtratoWindow::derivaPeriodo(const QDate &inicio, const QDate &fim)
 void ExtratoWindow::lePeriodo()
 {
     CachedTable &p = m_dm2.Periodo;
-    p.open();
+    ServerWaitWindow::le(p.connection(), this, [&p] { p.open(); });
     derivaPeriodo(p.value(QStringLiteral("DATAINICIAL")).toDate(), p.value(QStringLiteral("DATAFINAL")).toDate());
     p.close();
 }
@@ -445,11 +447,14 @@ void ExtratoWindow::abrePedidos(Variante v)
     m_dfSqlLista = DfSQL;
     pedidos.setCommandText(m_sqlAtual, m_filtro.valores, Connection::Prepare::Keep);
     pedidos.setRowOrder(v == Variante::PorNome ? porNomeEmPortugues(pedidos) : CachedTable::RowOrder());
-    pedidos.open();
-    DBGrid1->applyColumns();
-    mostraOrdem(v);
-    posicionaBotoesDeOrdem();
-    acompanhaPedidoAtual();
+    // The list and the details of its orders, which come with it.
+    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
+        pedidos.open();
+        DBGrid1->applyColumns();
+        mostraOrdem(v);
+        posicionaBotoesDeOrdem();
+        acompanhaPedidoAtual();
+    });
 }
 
 void ExtratoWindow::FormActivate()
@@ -799,9 +804,11 @@ void ExtratoWindow::releLista()
     if (pedidos.isOpen())
         pedidos.close();
     pedidos.setCommandText(m_sqlAtual, m_filtro.valores, Connection::Prepare::Keep);
-    pedidos.open();
-    if (!pedidos.isEmpty())
-        pedidos.first();
+    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&pedidos] {
+        pedidos.open();
+        if (!pedidos.isEmpty())
+            pedidos.first();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "settlement/windows/WaitPanel.h"
 #include "data/InterfaceData.h"
 #include "controls/DBGrid.h"
+#include "controls/ServerWaitWindow.h"
 #include "extrato/ExtratoWindow.h"
 #include "data/StatementLog.h"
 #include "platform/Messages.h"
@@ -489,6 +490,45 @@ private slots:
         const RowSet rs = dm.SQLConnection1.query(
             QStringLiteral("select RDB$GET_CONTEXT('SYSTEM', 'WIRE_COMPRESSED') from RDB$DATABASE"));
         QCOMPARE(rs.rows[0][0].toString().trimmed(), compressed);
+    }
+
+    // A window's read on a stalled link: after a moment a window says that the server is being
+    // waited for, with Cancelar, which ends the read at once; the user is told that it was
+    // cancelled, and the next read works once the link does.
+    void windowReadOnAStalledLinkIsCancelled()
+    {
+        seedOrders(3);
+        CentralData dm(proxy->address());
+        InterfaceData dm2(TestSuite::testServer(), QString());
+        Sessao sessao = sessaoPeloProxy(dm, dm2);
+        QCOMPARE(dm.SQLConnection1.query(QStringLiteral("select count(*) from PEDIDOS")).rows[0][0].toInt(), 3);
+        Messages::Recorder messages;
+        QString said;
+        bool cancelarFocused = false;
+        QElapsedTimer waited;
+        onceShown<ServerWaitWindow>([&](ServerWaitWindow *w) {
+            said = w->Mensagem->text();
+            cancelarFocused = w->focusWidget() == w->BotCancelar;
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->BotCancelar->mapTo(w, w->BotCancelar->rect().center()));
+        });
+        QVERIFY(proxy->command(QStringLiteral("hold")));
+        waited.start();
+        CancelLater rescue(dm.SQLConnection1, 20s);   // without a way out the read would wait for ever
+        ExtratoWindow w(sessao, QStringLiteral("Beta & Cia"));
+        w.comecaNoPeriodo({QDate(2026, 11, 1), QDate(2026, 11, 30)});
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.messages.size(), 1, 30000);
+        QVERIFY2(waited.elapsed() < ServerWaitWindow::EsperaLeituraMs + 5000, "the read waited for the link");
+        QCOMPARE(said, ServerWaitWindow::textoAguardando(proxy->address()));
+        QVERIFY(cancelarFocused);
+        QVERIFY2(!rescue.fired, "nothing offered to end the read");
+        QVERIFY2(messages.messages.value(0).contains(QStringLiteral("cancelada")), qPrintable(messages.messages.join('|')));
+        QCOMPARE(dm.PEDIDOS.recordCount(), 0);
+
+        QVERIFY(proxy->command(QStringLiteral("release")));
+        w.BitBtn3->click();
+        QCOMPARE(dm.PEDIDOS.recordCount(), 3);
+        QCOMPARE(messages.messages.size(), 1);
     }
 
     // A server that accepts the connection and never answers is given up after the wait set.

@@ -5,7 +5,7 @@
 // started again in its "program" role, since ending is what they check). And a change of the
 // register whose commit loses its answer or never arrives: nothing typed is lost, and nothing stored
 // is reported as lost.
-#include "app/ConnectingWindow.h"
+#include "controls/ServerWaitWindow.h"
 #include "app/FormConvenios.h"
 #include "app/ProgramEntry.h"
 #include "controls/DBNavigator.h"
@@ -31,10 +31,10 @@ bool g_programRole = false;
 bool g_clicksCancelar = false;
 
 // The connecting window when it is on the screen.
-ConnectingWindow *connectingWindow()
+ServerWaitWindow *connectingWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *c = qobject_cast<ConnectingWindow *>(w); c && c->isVisible())
+        if (auto *c = qobject_cast<ServerWaitWindow *>(w); c && c->isVisible())
             return c;
     return nullptr;
 }
@@ -48,7 +48,7 @@ void watchTheConnectingWindow()
     auto *watch = new QTimer(QCoreApplication::instance());
     watch->setInterval(50);
     QObject::connect(watch, &QTimer::timeout, [watch] {
-        ConnectingWindow *w = connectingWindow();
+        ServerWaitWindow *w = connectingWindow();
         if (!w)
             return;
         watch->stop();
@@ -78,7 +78,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *w = qobject_cast<ConnectingWindow *>(watched)) {
+            if (auto *w = qobject_cast<ServerWaitWindow *>(watched)) {
                 ++count;
                 text = w->Mensagem->text();
             }
@@ -156,7 +156,7 @@ private slots:
         ShownWindows shown;
         QVERIFY(proxy->command(QStringLiteral("hold")));
         bool seen = false;
-        QTimer::singleShot(ConnectingWindow::EsperaMs + 600, this, [&] {
+        QTimer::singleShot(ServerWaitWindow::EsperaMs + 600, this, [&] {
             seen = connectingWindow() != nullptr;
             QVERIFY(proxy->command(QStringLiteral("release")));
         });

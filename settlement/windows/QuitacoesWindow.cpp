@@ -1,4 +1,6 @@
 #include "settlement/windows/QuitacoesWindow.h"
+
+#include "controls/ServerWaitWindow.h"
 #include "platform/Contagem.h"
 
 #include "settlement/windows/ContextoDaSessao.h"
@@ -277,7 +279,9 @@ void QuitacoesWindow::Atualiza()
     const int atualAntes = atual() ? atual()->codigo : 0;
     const QDate de = EditDe->date() == SemLimite ? QDate() : EditDe->date();
     const QDate ate = EditAte->date() == SemLimite ? QDate() : EditAte->date();
-    m_quitacoes = Registro::lista(m_dm.SQLConnection1, CheckTodos->isChecked() ? QString() : m_convenio, de, ate);
+    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
+        m_quitacoes = Registro::lista(m_dm.SQLConnection1, CheckTodos->isChecked() ? QString() : m_convenio, de, ate);
+    });
     Lista->setRowCount(int(m_quitacoes.size()));
     const QLocale locale;
     int linhaAtual = 0;
