@@ -38,6 +38,9 @@
 
 using SqlText::quoted;
 
+const QString ExtratoWindow::ColunasDaLista = QStringLiteral(
+    "ESTACAO, NPEDIDO, NOME, MEDICO, DATAPEDIDO, FORMAPAGAMENTO, PRECOFINAL, VALORRESTANTE, PAGO, DATAPAGAMENTO");
+
 const QString ExtratoWindow::DicaFinalizando =
     QStringLiteral("Finalizando: Tecle <ESC> para encerrar e fixar o período selecionado");
 const QString ExtratoWindow::DicaEstendendo =
@@ -385,7 +388,7 @@ void ExtratoWindow::mostraPeriodo()
 QString ExtratoWindow::sqlPedidos(Variante v) const
 {
     const QString ordem = v == Variante::PorNome ? QStringLiteral(" order by NOME, DATAPEDIDO") : QStringLiteral(" order by DATAPEDIDO");
-    return QStringLiteral("Select ") + CentralData::PedidosColumns + QStringLiteral(" from PEDIDOS where ") + m_filtro.texto +
+    return QStringLiteral("Select ") + ColunasDaLista + QStringLiteral(" from PEDIDOS where ") + m_filtro.texto +
            ordem;
 }
 

@@ -79,6 +79,10 @@ public:
 
     // The order query's three variants.
     enum class Variante { Abertura, PorData, PorNome };
+    // The orders' columns that the list, its document and the settlement of one order use: a narrow
+    // row comes from a server in fewer batches than the whole order. PAGO before DATAPAGAMENTO, the
+    // order in which the settlement of one order writes them back.
+    static const QString ColunasDaLista;
     QString sqlPedidos(Variante v) const;
     static CachedTable::RowOrder porNomeEmPortugues(const CachedTable &pedidos);
     void mostraOrdem(Variante v);

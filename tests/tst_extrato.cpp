@@ -132,9 +132,15 @@ private slots:
         QCOMPARE(w->MaskEdit1->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yy")));
         QCOMPARE(w->LabelDi->text(), QStringLiteral("01/11/26"));
         // The list and the total are those of the extrato's own selects, run as they stand.
-        QCOMPARE(listedNumbers(), numbersOf(QuitacaoExtrato::Sql::pedidosDoPeriodo(
-                                      CentralData::PedidosColumns, QuitacaoExtrato::Sql::Ordem::Abertura,
-                                      QStringLiteral("Beta & Cia"), QStringLiteral("11/01/26"), QStringLiteral("11/30/26"))));
+        const RowSet lista = suite->central().query(QuitacaoExtrato::Sql::pedidosDoPeriodo(
+            CentralData::PedidosColumns, QuitacaoExtrato::Sql::Ordem::Abertura, QStringLiteral("Beta & Cia"),
+            QStringLiteral("11/01/26"), QStringLiteral("11/30/26")));
+        QCOMPARE(dm->PEDIDOS.recordCount(), lista.rowCount());
+        // Every column the window reads holds, for each order, what that select reads.
+        for (int r = 0; r < lista.rowCount(); ++r)
+            for (const QString &coluna : ExtratoWindow::ColunasDaLista.split(QStringLiteral(", ")))
+                QVERIFY2(compareValues(dm->PEDIDOS.valueAt(r, coluna), lista.value(r, coluna)) == 0,
+                         qPrintable(coluna + QStringLiteral(" of row ") + QString::number(r)));
         const RowSet total = suite->central().query(QuitacaoExtrato::Sql::totalDoPeriodo(
             QStringLiteral("Beta & Cia"), QStringLiteral("11/01/26"), QStringLiteral("11/30/26")));
         QCOMPARE(w->Label8->text(), Decimal::fromVariant(total.rows[0][0]).toDisplayText(QLocale(), 2));
