@@ -21,6 +21,7 @@
 #include "closing/PeriodDialog.h"
 #include "controls/DBGrid.h"
 #include "controls/DBNavigator.h"
+#include "data/Connection.h"
 #include "data/CentralData.h"
 #include "data/InterfaceData.h"
 #include "data/ModuleSchema.h"
@@ -94,6 +95,10 @@ public:
     {
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            // Not from the loop that turns while a window waits for a server: the user's input
+            // does not reach the windows then either.
+            if (BackgroundCalls::active())
+                return;
             try {
                 if (m_step())
                     m_timer.stop();
@@ -849,8 +854,12 @@ private:
         Sql sql;
         for (const StatementLog::Entry &e : statements)
             sql.data += std::max(0.0, e.ms);
-        if (!m_measureFloor)
+        if (!m_measureFloor) {
+            if (m_listStatements)   // on a server: the program's times alone
+                for (int i = 0; i < statements.size() && i < 40; ++i)
+                    out() << QStringLiteral("#   %1  %2\n").arg(statements[i].ms, 8, 'f', 3).arg(statements[i].sql.left(110));
             return sql;
+        }
         QList<double> each;
         sql.floor = m_floor.run(statements, attach, &each);
         if (m_listStatements)
