@@ -77,6 +77,10 @@ bool Program::show()
     // Showing opened the register; without that connection there is nothing to check.
     if (dm->SQLConnection1.isOpen())
         verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
+    // Over a network the extrato reads its details beside its list on connections of their own:
+    // attached now, in the background, so that its first opening does not wait for them.
+    if (dm->SQLConnection1.isOpen() && dm->SQLConnection1.isRemote())
+        dm->preparaAuxiliares();
     return true;
 }
 

@@ -90,13 +90,15 @@ bool ServerWaitWindow::conecta(Connection &connection, QWidget *parent)
     return true;
 }
 
-void ServerWaitWindow::le(Connection &connection, QWidget *parent, const std::function<void()> &leitura)
+void ServerWaitWindow::le(Connection &connection, QWidget *parent, const std::function<void()> &leitura,
+                          const QList<Connection *> &tambem)
 {
     if (!connection.isRemote() || s_esperando || BackgroundCalls::active()) {
         leitura();
         return;
     }
     ServerWaitWindow janela(connection, textoAguardando(connection.database()), parent);
+    janela.m_tambem = tambem;
     janela.espera(EsperaLeituraMs, leitura);
 }
 
@@ -107,6 +109,8 @@ void ServerWaitWindow::cancela()
     m_cancelado = true;
     BotCancelar->setEnabled(false);
     m_connection.cancel();
+    for (Connection *c : m_tambem)
+        c->cancelStatement();
 }
 
 bool ServerWaitWindow::dentro(QObject *watched) const

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include <QList>
+
 #include <functional>
 
 class Connection;
@@ -22,8 +24,10 @@ public:
 
     // Runs a window's read of `connection`. A read given up fails as a cancelled call does (nothing
     // written; the next command attaches again); any other failure is raised as the read raised it.
-    // A read inside another wait (a settlement's wait panel, another read) runs as it is.
-    static void le(Connection &connection, QWidget *parent, const std::function<void()> &leitura);
+    // A read inside another wait (a settlement's wait panel, another read) runs as it is. Cancelar
+    // also ends the statements of `tambem`, connections that read for it on other threads.
+    static void le(Connection &connection, QWidget *parent, const std::function<void()> &leitura,
+                   const QList<Connection *> &tambem = {});
 
     // "Conectando ao servidor 192.168.0.10/3050…" for a connection string "host[/port]:path".
     static QString textoConectando(const QString &database);
@@ -49,6 +53,7 @@ private:
     bool dentro(QObject *watched) const;
 
     Connection &m_connection;
+    QList<Connection *> m_tambem;
     bool m_cancelado = false;
     static bool s_esperando;
 };

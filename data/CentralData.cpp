@@ -1,5 +1,7 @@
 #include "data/CentralData.h"
 
+#include "data/LeituraAuxiliar.h"
+
 #include "data/LinkSettings.h"
 #include "platform/SuitePaths.h"
 #include "platform/TextLine.h"
@@ -157,6 +159,37 @@ CentralData::CentralData(const QString &serverAddress)
     } catch (const std::exception &e) {
         m_creationError = QString::fromUtf8(e.what());
     }
+}
+
+Connection &CentralData::auxiliar(int n)
+{
+    std::unique_ptr<Connection> &c = m_auxiliares.at(size_t(n));
+    if (!c) {
+        c = std::make_unique<Connection>(SQLConnection1.name() + QStringLiteral("_AUX") + QString::number(n + 1));
+        c->copySettingsFrom(SQLConnection1);
+    }
+    return *c;
+}
+
+bool CentralData::auxiliarPronta(int n)
+{
+    Connection &c = auxiliar(n);
+    std::unique_ptr<LeituraAuxiliar> &preparo = m_preparos.at(size_t(n));
+    if (preparo) {
+        if (!preparo->terminou())
+            return false;
+        preparo.reset();
+    }
+    if (c.isOpen())
+        return true;
+    preparo = std::make_unique<LeituraAuxiliar>(c, SqlText::ComValores{QStringLiteral("select 1 from RDB$DATABASE"), {}});
+    return false;
+}
+
+void CentralData::preparaAuxiliares()
+{
+    for (int n = 0; n < Auxiliares; ++n)
+        auxiliarPronta(n);
 }
 
 CentralData::~CentralData()

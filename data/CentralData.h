@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <memory>
 #include "data/CachedTable.h"
 #include "data/Connection.h"
 #include "data/FreeQuery.h"
@@ -26,12 +28,22 @@ QString serverAddressProblem(const QString &serverAddress);
 
 // The central data module: the one connection to the suite's central database and every cached
 // table and query object through which the windows read and write it.
+class LeituraAuxiliar;
+
 class CentralData {
 public:
     explicit CentralData(const QString &serverAddress);
     ~CentralData();
 
     Connection SQLConnection1{QStringLiteral("QUBDADOS")};
+    // Connections of their own, to the same database, for reads that run while SQLConnection1
+    // reads (over a network their round trips then overlap), attached in the background and kept.
+    static constexpr int Auxiliares = 3;
+    Connection &auxiliar(int n);
+    // Whether auxiliar(n) is attached and free; when it is not attached yet, its attach starts in
+    // the background (a select of nothing on a thread of its own), and it is ready a moment later.
+    bool auxiliarPronta(int n);
+    void preparaAuxiliares();
 
     // Cached tables of the register, login and workstation check.
     CachedTable Convenios;
@@ -73,5 +85,7 @@ private:
     void DataModuleCreate(const QString &serverAddress);
     QString m_databaseParameter;
     QString m_creationError;
+    std::array<std::unique_ptr<Connection>, Auxiliares> m_auxiliares;
+    std::array<std::unique_ptr<LeituraAuxiliar>, Auxiliares> m_preparos;   // attaching
 };
 

@@ -390,6 +390,8 @@ struct Connection::Impl {
     std::mutex cancelMutex;
     IAttachment *cancellable = nullptr;
     std::atomic<bool> cancelRequested{false};
+    // Statements (query, execute) running now, for cancelStatement().
+    std::atomic<int> busy{0};
     // The attach to a remote server under way, which cancel() gives up.
     std::shared_ptr<PendingAttach> attaching;
 
@@ -1067,6 +1069,12 @@ bool Connection::isRemote() const { return m_database.indexOf(QLatin1Char(':')) 
 
 void Connection::cancel() { d->cancel(); }
 
+void Connection::cancelStatement()
+{
+    if (d->busy > 0)
+        d->cancel();
+}
+
 void Connection::cancelAll()
 {
     std::lock_guard lock(Impl::registryMutex());
@@ -1200,6 +1208,8 @@ auto Connection::runStatement(const QString &sql, const QVariantList &params, Wo
     } timing{StatementLog::record(m_name, sql, params), {}};
     timing.timer.start();
     checkRepresentable(sql, params);
+    ++d->busy;
+    const auto done = qScopeGuard([this] { --d->busy; });
     try {
         return runOnce(sql, params, work, prepare);
     } catch (...) {
@@ -1524,6 +1534,8 @@ RowSet Connection::queryOnItsOwn(const QString &sql, int seconds, const QVariant
     });
     return query(sql, params);
 }
+
+bool DatabaseError::cancelled() const { return m_gdsCode == isc_cancelled; }
 
 BackgroundCalls::BackgroundCalls() { ++t_backgroundScopes; }
 

@@ -23,6 +23,8 @@ public:
     // The link to the server broke (the network, the server gone, the call cancelled by abort):
     // the connection's transactions went with it.
     bool linkLost() const { return m_linkLost; }
+    // The call was cancelled (Connection::cancel): nothing it was doing stayed.
+    bool cancelled() const;
     // In Portuguese, what the failure means for the user, and the database's text beneath; the
     // text alone when the failure is not one the program knows.
     QString explicada() const override;
@@ -124,6 +126,9 @@ public:
     void cancel();
     // The same for every connection of the process (a signal ending the program).
     static void cancelAll();
+    // As cancel(), only while a statement (query, execute) runs: a connection that runs none is
+    // left as it is, and its next statement runs as usual (cancel() would fail it as cancelled).
+    void cancelStatement();
     // An attach given up is still waiting for its server on a thread of its own: the process ends
     // without waiting for it (the client library would, on its way out).
     static bool attachesLeftRunning();

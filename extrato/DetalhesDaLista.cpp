@@ -49,8 +49,69 @@ void DetalhesDaLista::novaLista(const PedidosDoPeriodo::Condicao &filtro, const 
     limpa();
     m_filtro = filtro;
     m_lista = lista;
-    if (!m_lista.isEmpty() && m_lista.size() <= m_porLeitura)
+    const bool curta = !m_lista.isEmpty() && m_lista.size() <= m_porLeitura;
+    if (curta && recebeAntecipadas(filtro))
+        return;
+    abandonaAntecipadas();
+    if (curta)
         leDaLista();
+}
+
+void DetalhesDaLista::antecipa(const PedidosDoPeriodo::Condicao &filtro, const QList<Connection *> &auxiliares)
+{
+    abandonaAntecipadas();
+    if (auxiliares.size() < 3 || !m_connection.isRemote())
+        return;
+    m_antecipada.emplace();
+    m_antecipada->filtro = filtro;
+    const std::array<Tabela *, 3> tabelas{&m_itens, &m_formulas, &m_componentes};
+    for (int i = 0; i < 3; ++i) {
+        SqlText::ComValores sql = sqlDaLista(filtro, *tabelas[size_t(i)]);
+        // Bounded: a list too long for one read leaves these aside, and reads no more of them.
+        sql.texto.replace(0, 7, QStringLiteral("select first ") + QString::number(LimiteAntecipado + 1) + QLatin1Char(' '));
+        m_antecipada->leituras.push_back(std::make_unique<LeituraAuxiliar>(*auxiliares[i], sql));
+    }
+}
+
+void DetalhesDaLista::abandonaAntecipadas(bool cancela)
+{
+    if (!m_antecipada)
+        return;
+    for (const auto &leitura : m_antecipada->leituras) {
+        if (cancela)
+            leitura->cancela();
+        else
+            try {
+                leitura->resultado();
+            } catch (...) {
+            }
+    }
+    m_antecipada.reset();
+}
+
+// The reads begun for this filter. False when there were none or they are left aside; a
+// cancellation is raised as the cancelled call raised it.
+bool DetalhesDaLista::recebeAntecipadas(const PedidosDoPeriodo::Condicao &filtro)
+{
+    if (!m_antecipada || m_antecipada->filtro.texto != filtro.texto || m_antecipada->filtro.valores != filtro.valores)
+        return false;
+    std::array<RowSet, 3> lidas;
+    try {
+        for (size_t i = 0; i < 3; ++i) {
+            const std::optional<RowSet> rs = m_antecipada->leituras[i]->resultado();
+            if (!rs || rs->rowCount() > LimiteAntecipado) {
+                abandonaAntecipadas();
+                return false;
+            }
+            lidas[i] = *rs;
+        }
+    } catch (...) {
+        abandonaAntecipadas(true);
+        throw;
+    }
+    m_antecipada.reset();
+    guardaDaLista(lidas);
+    return true;
 }
 
 QString DetalhesDaLista::chaveDe(const Pedido &p) const
@@ -71,15 +132,30 @@ QString DetalhesDaLista::chaveDaLinha(const QVector<QVariant> &row, int colunas)
 // the orders read from those settled elsewhere meanwhile.
 void DetalhesDaLista::leDaLista()
 {
-    for (Tabela *t : {&m_itens, &m_formulas, &m_componentes}) {
-        const SqlText::ComValores sql = PedidosDoPeriodo::detalhes(m_filtro, t->nome, comAlias(QStringLiteral("D"), *t->colunas),
-                                                                   QStringLiteral("D.RDB$DB_KEY"));
-        const RowSet rs = m_connection.query(sql.texto, sql.valores, Connection::Prepare::Keep);
+    std::array<RowSet, 3> lidas;
+    const std::array<Tabela *, 3> tabelas{&m_itens, &m_formulas, &m_componentes};
+    for (size_t i = 0; i < 3; ++i) {
+        const SqlText::ComValores sql = sqlDaLista(m_filtro, *tabelas[i]);
+        lidas[i] = m_connection.query(sql.texto, sql.valores, Connection::Prepare::Keep);
+    }
+    guardaDaLista(lidas);
+}
+
+SqlText::ComValores DetalhesDaLista::sqlDaLista(const PedidosDoPeriodo::Condicao &filtro, const Tabela &t)
+{
+    return PedidosDoPeriodo::detalhes(filtro, t.nome, comAlias(QStringLiteral("D"), *t.colunas), QStringLiteral("D.RDB$DB_KEY"));
+}
+
+// The rows of the items, formulas and components read for the whole list.
+void DetalhesDaLista::guardaDaLista(const std::array<RowSet, 3> &lidas)
+{
+    const std::array<Tabela *, 3> tabelas{&m_itens, &m_formulas, &m_componentes};
+    for (size_t i = 0; i < 3; ++i) {
         QSet<QString> vistos;
-        for (const auto &row : rs.rows)
+        for (const auto &row : lidas[i].rows)
             vistos.insert(chaveDaLinha(row, 2));
-        guarda(*t, rs, 2);
-        if (t == &m_itens)
+        guarda(*tabelas[i], lidas[i], 2);
+        if (i == 0)
             m_lidos = vistos;
         else
             m_lidos.intersect(vistos);

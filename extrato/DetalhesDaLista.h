@@ -1,11 +1,17 @@
 #pragma once
 #include "data/ChavePedido.h"
 #include "data/Connection.h"
+#include "data/LeituraAuxiliar.h"
 #include "data/PedidosDoPeriodo.h"
+#include "data/SqlText.h"
 
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 // What the orders of the extrato's list are made of (items, formulas, the formulas' components), as
 // the detail panes show them, read for the whole list at once and kept: moving between orders
@@ -25,11 +31,25 @@ public:
         : m_connection(connection), m_porLeitura(porLeitura), m_porPagina(porPagina)
     {
     }
+    ~DetalhesDaLista() { abandonaAntecipadas(true); }
+    DetalhesDaLista(const DetalhesDaLista &) = delete;
+    DetalhesDaLista &operator=(const DetalhesDaLista &) = delete;
 
     // The list was read (again) for this filter, with these orders in its order: what was read
     // before goes; a short list is read now, a long one a page at a time as its orders are shown.
     void novaLista(const PedidosDoPeriodo::Condicao &filtro, const QList<Pedido> &lista);
     void limpa();
+
+    // Over a network the three detail tables of the list about to be read for `filtro` are read
+    // now, each on one of `auxiliares` on a thread of its own, while the list is read: their round
+    // trips overlap the list's. novaLista() for the same filter takes what they read (waiting for
+    // them with the event loop turning); a long list, or any failure of theirs but a cancellation,
+    // leaves them aside and reads as above.
+    void antecipa(const PedidosDoPeriodo::Condicao &filtro, const QList<Connection *> &auxiliares);
+    // Leaves aside the reads begun by antecipa(): waits for them to end (the event loop turning),
+    // or, when `cancela`, ends those that still run (Connection::cancel) first.
+    void abandonaAntecipadas(bool cancela = false);
+    static constexpr int LimiteAntecipado = 30000;   // rows of one table; more are left aside
 
     RowSet itens(int linha);
     RowSet formulas(int linha);
@@ -47,8 +67,16 @@ private:
         QList<Field> campos;   // the columns, known after the first read
     };
 
+    struct Antecipada {
+        PedidosDoPeriodo::Condicao filtro;
+        std::vector<std::unique_ptr<LeituraAuxiliar>> leituras;
+    };
+
     void garanteLida(int linha);
     void leDaLista();
+    bool recebeAntecipadas(const PedidosDoPeriodo::Condicao &filtro);
+    static SqlText::ComValores sqlDaLista(const PedidosDoPeriodo::Condicao &filtro, const Tabela &t);
+    void guardaDaLista(const std::array<RowSet, 3> &lidas);
     void lePagina(int pagina);
     void lePorChave(const QList<Pedido> &pedidos);
     void guarda(Tabela &t, const RowSet &rs, int inicio);
@@ -66,4 +94,5 @@ private:
     Tabela m_itens{QStringLiteral("ITENS"), &ColunasItens, 2, {}, {}};
     Tabela m_formulas{QStringLiteral("PEDIFORM"), &ColunasFormulas, 2, {}, {}};
     Tabela m_componentes{QStringLiteral("COMPEDID"), &ColunasComponentes, 3, {}, {}};
+    std::optional<Antecipada> m_antecipada;
 };

@@ -451,13 +451,15 @@ void ExtratoWindow::abrePedidos(Variante v)
     pedidos.setCommandText(m_sqlAtual, m_filtro.valores, Connection::Prepare::Keep);
     pedidos.setRowOrder(v == Variante::PorNome ? porNomeEmPortugues(pedidos) : CachedTable::RowOrder());
     // The list and the details of its orders, which come with it.
+    const QList<Connection *> auxiliares = conexoesDosDetalhes();
     ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
+        m_detalhes.antecipa(m_filtro, auxiliares);
         pedidos.open();
         DBGrid1->applyColumns();
         mostraOrdem(v);
         posicionaBotoesDeOrdem();
         acompanhaPedidoAtual();
-    });
+    }, auxiliares);
 }
 
 void ExtratoWindow::FormActivate()
@@ -557,6 +559,7 @@ void ExtratoWindow::acompanhaPedidoAtual()
 {
     CachedTable &pedidos = m_dm.PEDIDOS;
     if (!pedidos.isOpen() || pedidos.isEmpty() || pedidos.recNo() < 0) {
+        m_detalhes.abandonaAntecipadas();
         m_detalhesDaLinha = -1;
         for (QWidget *w : std::initializer_list<QWidget *>{Label5, DBGrid2, DBGrid3, DBGrid4})
             w->hide();
@@ -807,11 +810,30 @@ void ExtratoWindow::releLista()
     if (pedidos.isOpen())
         pedidos.close();
     pedidos.setCommandText(m_sqlAtual, m_filtro.valores, Connection::Prepare::Keep);
-    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&pedidos] {
+    const QList<Connection *> auxiliares = conexoesDosDetalhes();
+    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
+        m_detalhes.antecipa(m_filtro, auxiliares);
         pedidos.open();
         if (!pedidos.isEmpty())
             pedidos.first();
-    });
+        acompanhaPedidoAtual();
+    }, auxiliares);
+}
+
+// Over a network the details are read on connections of their own while the list is read, once
+// those are attached (the program attaches them in the background after start-up; until then the
+// details follow the list on the window's connection).
+QList<Connection *> ExtratoWindow::conexoesDosDetalhes()
+{
+    QList<Connection *> out;
+    if (!m_dm.SQLConnection1.isRemote())
+        return out;
+    bool prontas = true;
+    for (int n = 0; n < CentralData::Auxiliares; ++n) {
+        prontas = m_dm.auxiliarPronta(n) && prontas;
+        out << &m_dm.auxiliar(n);
+    }
+    return prontas ? out : QList<Connection *>{};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ protected:
 private:
     QDate m_diLista, m_dfLista;   // the period's ends as the list's colouring reads them back
     void buildLayout();
+    QList<Connection *> conexoesDosDetalhes();
     void derivaPeriodo(const QDate &inicio, const QDate &fim);
     void lePeriodo();
     void abrePedidos(Variante v);

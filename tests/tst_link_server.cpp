@@ -492,6 +492,75 @@ private slots:
         QCOMPARE(rs.rows[0][0].toString().trimmed(), compressed);
     }
 
+    // Over a network the extrato reads its orders' details on connections of their own while it
+    // reads the list; every pane still shows what the order's own selects give, and moving between
+    // orders reads nothing.
+    void extratoReadsItsDetailsBesideTheList()
+    {
+        seedOrders(3);
+        Connection &c = suite->central();
+        c.execute(QStringLiteral("insert into ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO, QDE, UNIDADE) values ('01', 1, 'P2', 'Algodão', 3, 'PC')"));
+        c.execute(QStringLiteral("insert into ITENS (ESTACAO, NPEDIDO, CODPROD, DESCRICAO, QDE, UNIDADE) values ('01', 1, 'P1', 'Dipirona', 2, 'CX')"));
+        c.execute(QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, FORMAFARMA) values ('01', 2, 12, 'Xarope')"));
+        c.execute(QStringLiteral("insert into PEDIFORM (ESTACAO, NPEDIDO, NFORMULA, FORMAFARMA) values ('01', 2, 1, 'Creme')"));
+        c.execute(QStringLiteral("insert into COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, COMPONENTEDIG) values ('01', 2, 1, 'A', 'Ureia')"));
+        c.execute(QStringLiteral("insert into COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, COMPONENTEDIG) values ('01', 2, 12, 'B', 'Mel')"));
+        c.execute(QStringLiteral("insert into COMPEDID (ESTACAO, NPEDIDO, NFORMULA, COMPONENTE, COMPONENTEDIG) values ('01', 2, 12, 'A', 'Água')"));
+        CentralData dm(proxy->address());
+        InterfaceData dm2(TestSuite::testServer(), QString());
+        Sessao sessao = sessaoPeloProxy(dm, dm2);
+        Messages::Recorder messages;
+        // As the program does once the register is shown.
+        dm.preparaAuxiliares();
+        QTRY_VERIFY(dm.auxiliarPronta(0) && dm.auxiliarPronta(1) && dm.auxiliarPronta(2));
+        StatementLog::clear();
+        ExtratoWindow w(sessao, QStringLiteral("Beta & Cia"));
+        w.comecaNoPeriodo({QDate(2026, 11, 1), QDate(2026, 11, 30)});
+        w.show();
+        QTRY_COMPARE(dm.PEDIDOS.recordCount(), 3);
+        QSet<QString> leram;
+        for (const StatementLog::Entry &e : StatementLog::entries())
+            if (e.sql.contains(QStringLiteral(" left join ")))
+                leram << e.connection;
+        QCOMPARE(leram.size(), 3);
+        QVERIFY(!leram.contains(dm.SQLConnection1.name()));
+
+        const auto coluna = [](const auto &quantas, const auto &valor) {
+            QStringList out;
+            for (int r = 0; r < quantas; ++r)
+                out << valor(r);
+            return out;
+        };
+        const auto doBanco = [&](const QString &sql, const QString &col) {
+            const RowSet rs = c.query(sql);
+            return coluna(rs.rowCount(), [&](int r) { return rs.value(r, col).toString(); });
+        };
+        const auto doPainel = [&](const CachedTable &t, const QString &col) {
+            return coluna(t.recordCount(), [&](int r) { return t.valueAt(r, col).toString(); });
+        };
+        StatementLog::clear();
+        for (int r = 0; r < 3; ++r) {
+            dm.PEDIDOS.moveTo(r);
+            const QString pedido = QStringLiteral(" where ESTACAO = '01' and NPEDIDO = ") + dm.PEDIDOS.text(QStringLiteral("NPEDIDO"));
+            const QStringList itens = doBanco(QStringLiteral("select DESCRICAO from ITENS") + pedido, QStringLiteral("DESCRICAO"));
+            QCOMPARE(doPainel(dm.ITENS, QStringLiteral("DESCRICAO")), itens);
+            if (!itens.isEmpty())
+                continue;
+            const QStringList formulas = doBanco(QStringLiteral("select NFORMULA from PEDIFORM") + pedido, QStringLiteral("NFORMULA"));
+            QCOMPARE(doPainel(dm.PEDIFORM, QStringLiteral("NFORMULA")), formulas);
+            for (int f = 0; f < formulas.size(); ++f) {
+                dm.PEDIFORM.moveTo(f);
+                QCOMPARE(doPainel(dm.COMPEDID, QStringLiteral("COMPONENTEDIG")),
+                         doBanco(QStringLiteral("select COMPONENTEDIG from COMPEDID") + pedido + QStringLiteral(" and NFORMULA = ") +
+                                     formulas[f],
+                                 QStringLiteral("COMPONENTEDIG")));
+            }
+        }
+        for (const StatementLog::Entry &e : StatementLog::entries())
+            QVERIFY2(e.connection == c.name(), qPrintable(e.connection + QStringLiteral(": ") + e.sql));
+        QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('|')));
+    }
+
     // A window's read on a stalled link: after a moment a window says that the server is being
     // waited for, with Cancelar, which ends the read at once; the user is told that it was
     // cancelled, and the next read works once the link does.
