@@ -500,8 +500,10 @@ void FormConvenios::showEvent(QShowEvent *e)
     if (!m_shown) {
         m_shown = true;
         ErrorReporter::guard([this] { FormShow(); });
-        if (!m_desistiu)
+        if (!m_desistiu) {
             ErrorReporter::guardRepeated(m_falhaBanco, [this] { FormActivate(); });
+            m_ativadaNoShow.start();
+        }
     }
 }
 
@@ -514,6 +516,12 @@ void FormConvenios::changeEvent(QEvent *e)
     // keeps its fields.
     const bool deOutraAplicacao = m_focoForaDoPrograma;
     m_focoForaDoPrograma = false;
+    // The window's first activation follows its showing, which has just done what an activation
+    // does: the categories are not read twice in a moment.
+    const bool logoAposMostrar = m_ativadaNoShow.isValid() && m_ativadaNoShow.elapsed() < 1000;
+    m_ativadaNoShow.invalidate();
+    if (logoAposMostrar)
+        return;
     if (m_shown && !m_closing && !m_closed && !deOutraAplicacao)
         ErrorReporter::guardRepeated(m_falhaBanco, [this] { FormActivate(); });
 }

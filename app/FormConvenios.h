@@ -1,6 +1,7 @@
 #pragma once
 #include "closing/PeriodDialog.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPushButton>
 #include <QStringList>
@@ -145,6 +146,7 @@ private:
     QString m_areaDeTrabalho;  // the workstation's work area, when the workstation check ran
     QString m_aviso;           // a notice the status line shows after the session's parts
     QStringList m_args;
+    QElapsedTimer m_ativadaNoShow;   // since the showing's own activation
     bool m_shown = false;
     bool m_closing = false;
     bool m_quitando = false;          // a settlement runs under the wait panel

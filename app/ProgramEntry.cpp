@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <QScopeGuard>
+#include <QTimer>
 
 Program::Program() = default;
 
@@ -78,9 +79,10 @@ bool Program::show()
     if (dm->SQLConnection1.isOpen())
         verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
     // Over a network the extrato reads its details beside its list on connections of their own:
-    // attached now, in the background, so that its first opening does not wait for them.
+    // attached in the background a moment after the register shows (each attach costs both ends
+    // processor time, which the start-up needs first), so that the extrato does not wait for them.
     if (dm->SQLConnection1.isOpen() && dm->SQLConnection1.isRemote())
-        dm->preparaAuxiliares();
+        QTimer::singleShot(1500, form.get(), [central = dm.get()] { central->preparaAuxiliares(); });
     return true;
 }
 

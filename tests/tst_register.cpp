@@ -252,6 +252,18 @@ private slots:
         QCOMPARE(convenios().recordCount(), 3);
     }
 
+    // The showing reads the categories; the activation that follows it at once does not read them
+    // again (one read at start-up), each later activation does.
+    void categoriesAreReadOnceAtStartUpAndAtEachLaterActivation()
+    {
+        const auto leituras = [] { return StatementLog::textsContaining(QStringLiteral("from CATECONV")).size(); };
+        StatementLog::clear();
+        start();
+        QCOMPARE(leituras(), 1);
+        reactivate();
+        QCOMPARE(leituras(), 2);
+    }
+
     void activationDisablesTheFieldsAndThePendingEditStillPosts()
     {
         start();
