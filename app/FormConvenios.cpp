@@ -606,22 +606,17 @@ void FormConvenios::aplicaCorDeFundo()
     }
 }
 
+// The payment forms and the routes in one select: over a network, two round trips less than a
+// select each. The database gives both columns as text, whatever their types.
 void FormConvenios::preencheListas()
 {
-    CentralData &dm = *m_dm;
-    struct Lista {
-        DBComboBox *combo;
-        CachedTable *table;
-        QString column;
-    };
-    for (const Lista &l : {Lista{cadastro->DBCBFormaPagto, &dm.FormaPag, QStringLiteral("FORMAPAGTO")},
-                           Lista{cadastro->DBRotaConv, &dm.Rotas, QStringLiteral("ROTA")}}) {
-        l.combo->clear();
-        l.table->open();
-        for (int r = 0; r < l.table->recordCount(); ++r)
-            l.combo->addItem(l.table->valueAt(r, l.column).toString());
-        l.table->close();
-    }
+    const RowSet rs = m_dm->SQLConnection1.query(
+        QStringLiteral("select 1, FORMAPAGTO from FORMAPAG union all select 2, ROTA from ROTAS"), {},
+        Connection::Prepare::Keep);
+    cadastro->DBCBFormaPagto->clear();
+    cadastro->DBRotaConv->clear();
+    for (const auto &row : rs.rows)
+        (row[0].toInt() == 1 ? cadastro->DBCBFormaPagto : cadastro->DBRotaConv)->addItem(row[1].toString());
 }
 
 bool FormConvenios::sessaoGravadaAceita()

@@ -7,6 +7,7 @@
 #include "app/VerificaEsquema.h"
 #include "billing/window/FaturamentoQuitacao.h"
 #include "data/CentralData.h"
+#include "data/Connection.h"
 #include "data/InterfaceData.h"
 #include "data/EngineStop.h"
 #include "platform/ErrorReporter.h"
@@ -75,8 +76,12 @@ bool Program::show()
     form->show();
     if (form->desistiu())
         return false;
-    // Showing opened the register; without that connection there is nothing to check.
-    if (dm->SQLConnection1.isOpen())
+    // Showing opened the register; without that connection there is nothing to check. On a server
+    // the check (a read of the catalogue, a few round trips, that only writes the log) comes a
+    // moment after the register is on the screen, when no read of the window's is under way.
+    if (dm->SQLConnection1.isOpen() && dm->SQLConnection1.isRemote())
+        verificaEsquemaDepois(1500);
+    else if (dm->SQLConnection1.isOpen())
         verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
     // Over a network the extrato reads its details beside its list on connections of their own:
     // attached in the background a moment after the register shows (each attach costs both ends
@@ -84,6 +89,19 @@ bool Program::show()
     if (dm->SQLConnection1.isOpen() && dm->SQLConnection1.isRemote())
         QTimer::singleShot(1500, form.get(), [central = dm.get()] { central->preparaAuxiliares(); });
     return true;
+}
+
+void Program::verificaEsquemaDepois(int esperaMs)
+{
+    QTimer::singleShot(esperaMs, form.get(), [this] {
+        if (!dm->SQLConnection1.isOpen())
+            return;
+        if (BackgroundCalls::active()) {
+            verificaEsquemaDepois(50);
+            return;
+        }
+        verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
+    });
 }
 
 void Program::endBySignal()

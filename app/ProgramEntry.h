@@ -33,6 +33,7 @@ public:
 
 private:
     bool firstOnThisComputer();
+    void verificaEsquemaDepois(int esperaMs);
     std::unique_ptr<QLockFile> m_instance;
 };
 

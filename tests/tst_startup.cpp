@@ -130,6 +130,20 @@ private slots:
             QVERIFY(!w->isEnabled());
     }
 
+    // Both lists come from one select: a suite whose routes are numbers, not text, still fills them.
+    void listsAreFilledWhateverTheTypeOfTheirColumns()
+    {
+        suite->exec(QStringLiteral("drop table ROTAS"));
+        suite->exec(QStringLiteral("create table ROTAS (ROTA integer, MOTOQUEIRO varchar(30))"));
+        suite->exec(QStringLiteral("insert into ROTAS (ROTA, MOTOQUEIRO) values (7, 'Zé')"));
+        start();
+        RegisterPanel *r = form().cadastro;
+        QCOMPARE(r->DBRotaConv->count(), 1);
+        QCOMPARE(r->DBRotaConv->itemText(0), QStringLiteral("7"));
+        QCOMPARE(r->DBCBFormaPagto->count(), 3);
+        QVERIFY(messages->messages.isEmpty());
+    }
+
     void storedLogon_data()
     {
         QTest::addColumn<QString>("logonUser");   // empty: no LOGON.LLF
