@@ -76,18 +76,19 @@ bool Program::show()
     form->show();
     if (form->desistiu())
         return false;
-    // Showing opened the register; without that connection there is nothing to check. On a server
-    // the check (a read of the catalogue, a few round trips, that only writes the log) comes a
-    // moment after the register is on the screen, when no read of the window's is under way.
-    if (dm->SQLConnection1.isOpen() && dm->SQLConnection1.isRemote())
-        verificaEsquemaDepois(1500);
-    else if (dm->SQLConnection1.isOpen())
+    // Showing opened the register; without that connection there is nothing to check.
+    if (!dm->SQLConnection1.isOpen())
+        return true;
+    if (!dm->SQLConnection1.isRemote()) {
         verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
-    // Over a network the extrato reads its details beside its list on connections of their own:
-    // attached in the background a moment after the register shows (each attach costs both ends
-    // processor time, which the start-up needs first), so that the extrato does not wait for them.
-    if (dm->SQLConnection1.isOpen() && dm->SQLConnection1.isRemote())
-        QTimer::singleShot(1500, form.get(), [central = dm.get()] { central->preparaAuxiliares(); });
+        return true;
+    }
+    // On a server, a moment after the register is on the screen: the check (a read of the
+    // catalogue, a few round trips, that only writes the log), and the attach of the connections
+    // on which the extrato reads its details beside its list (each attach costs both ends processor
+    // time, which the start-up needs first).
+    verificaEsquemaDepois(1500);
+    QTimer::singleShot(1500, form.get(), [central = dm.get()] { central->preparaAuxiliares(); });
     return true;
 }
 

@@ -8,12 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-
-bool ServerWaitWindow::s_esperando = false;
 
 ServerWaitWindow::ServerWaitWindow(Connection &connection, const QString &texto, QWidget *parent)
     : QDialog(parent), m_connection(connection)
@@ -66,8 +63,6 @@ void ServerWaitWindow::espera(int esperaMs, const std::function<void()> &chamada
         BotCancelar->setFocus();
     });
     mostra.start(esperaMs);
-    s_esperando = true;
-    const auto fim = qScopeGuard([] { s_esperando = false; });
     // The calls run on a thread of their own while this thread turns its event loop.
     BackgroundCalls fundo;
     chamada();
@@ -93,7 +88,7 @@ bool ServerWaitWindow::conecta(Connection &connection, QWidget *parent)
 void ServerWaitWindow::le(Connection &connection, QWidget *parent, const std::function<void()> &leitura,
                           const QList<Connection *> &tambem)
 {
-    if (!connection.isRemote() || s_esperando || BackgroundCalls::active()) {
+    if (!connection.isRemote() || BackgroundCalls::active()) {
         leitura();
         return;
     }

@@ -55,5 +55,4 @@ private:
     Connection &m_connection;
     QList<Connection *> m_tambem;
     bool m_cancelado = false;
-    static bool s_esperando;
 };

@@ -115,11 +115,6 @@ CentralData::CentralData(const QString &serverAddress)
     : Convenios(SQLConnection1, QStringLiteral("Convenios"), ConveniosCommand, {QStringLiteral("CODIGOCONVENIO")}),
       Usuarios(SQLConnection1, QStringLiteral("Usuarios"), UsuariosCommand, {QStringLiteral("USUARIO")}),
       Estacoes(SQLConnection1, QStringLiteral("Estacoes"), EstacoesCommand, {QStringLiteral("ESTACAO")}),
-      FormaPag(SQLConnection1, QStringLiteral("FormaPag"),
-               QStringLiteral("select FORMAPAGTO, CODFORMA, TOTALIZADORES, ADM_CONVENIO from FORMAPAG"),
-               {QStringLiteral("FORMAPAGTO")}),
-      Rotas(SQLConnection1, QStringLiteral("Rotas"), QStringLiteral("select ROTA, MOTOQUEIRO from ROTAS"),
-            {QStringLiteral("ROTA")}),
       PEDIDOS(SQLConnection1, QStringLiteral("PEDIDOS"), QStringLiteral("select ") + PedidosColumns + QStringLiteral(" from PEDIDOS"),
               {QStringLiteral("ESTACAO"), QStringLiteral("NPEDIDO")}),
       PEDIFORM(SQLConnection1, QStringLiteral("PEDIFORM"),
@@ -147,7 +142,7 @@ CentralData::CentralData(const QString &serverAddress)
 
     // The register is read again after every change written back, and the lists with it: their
     // selects stay prepared.
-    for (CachedTable *t : {&Convenios, &Usuarios, &Estacoes, &FormaPag, &Rotas, &cds_qryConv})
+    for (CachedTable *t : {&Convenios, &Usuarios, &Estacoes, &cds_qryConv})
         t->setCommandText(t->commandText(), {}, Connection::Prepare::Keep);
     // The write-back of the tables that other code changes.
     Convenios.afterPost = [this] { Convenios.writeBack(0); };

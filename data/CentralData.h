@@ -49,8 +49,6 @@ public:
     CachedTable Convenios;
     CachedTable Usuarios;
     CachedTable Estacoes;
-    CachedTable FormaPag;
-    CachedTable Rotas;
     // Order tables of the extrato.
     CachedTable PEDIDOS;
     CachedTable PEDIFORM;

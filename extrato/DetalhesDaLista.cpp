@@ -60,7 +60,7 @@ void DetalhesDaLista::novaLista(const PedidosDoPeriodo::Condicao &filtro, const 
 void DetalhesDaLista::antecipa(const PedidosDoPeriodo::Condicao &filtro, const QList<Connection *> &auxiliares)
 {
     abandonaAntecipadas();
-    if (auxiliares.size() < 3 || !m_connection.isRemote())
+    if (auxiliares.size() < 3)
         return;
     m_antecipada.emplace();
     m_antecipada->filtro = filtro;

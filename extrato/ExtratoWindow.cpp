@@ -450,14 +450,22 @@ void ExtratoWindow::abrePedidos(Variante v)
     m_dfSqlLista = DfSQL;
     pedidos.setCommandText(m_sqlAtual, m_filtro.valores, Connection::Prepare::Keep);
     pedidos.setRowOrder(v == Variante::PorNome ? porNomeEmPortugues(pedidos) : CachedTable::RowOrder());
-    // The list and the details of its orders, which come with it.
-    const QList<Connection *> auxiliares = conexoesDosDetalhes();
-    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
-        m_detalhes.antecipa(m_filtro, auxiliares);
-        pedidos.open();
+    leListaComDetalhes([&] {
         DBGrid1->applyColumns();
         mostraOrdem(v);
         posicionaBotoesDeOrdem();
+    });
+}
+
+// The list and the details of its orders, which come with it (`depois` runs once the list is in,
+// before the details are shown), under the wait for a server.
+void ExtratoWindow::leListaComDetalhes(const std::function<void()> &depois)
+{
+    const QList<Connection *> auxiliares = conexoesDosDetalhes();
+    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
+        m_detalhes.antecipa(m_filtro, auxiliares);
+        m_dm.PEDIDOS.open();
+        depois();
         acompanhaPedidoAtual();
     }, auxiliares);
 }
@@ -810,14 +818,10 @@ void ExtratoWindow::releLista()
     if (pedidos.isOpen())
         pedidos.close();
     pedidos.setCommandText(m_sqlAtual, m_filtro.valores, Connection::Prepare::Keep);
-    const QList<Connection *> auxiliares = conexoesDosDetalhes();
-    ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
-        m_detalhes.antecipa(m_filtro, auxiliares);
-        pedidos.open();
+    leListaComDetalhes([&pedidos] {
         if (!pedidos.isEmpty())
             pedidos.first();
-        acompanhaPedidoAtual();
-    }, auxiliares);
+    });
 }
 
 // Over a network the details are read on connections of their own while the list is read, once

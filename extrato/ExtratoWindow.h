@@ -103,6 +103,7 @@ private:
     QDate m_diLista, m_dfLista;   // the period's ends as the list's colouring reads them back
     void buildLayout();
     QList<Connection *> conexoesDosDetalhes();
+    void leListaComDetalhes(const std::function<void()> &depois);
     void derivaPeriodo(const QDate &inicio, const QDate &fim);
     void lePeriodo();
     void abrePedidos(Variante v);
