@@ -57,7 +57,11 @@ QHash<QString, OpenOrders> openOrdersByConvenio(Connection &connection, const QD
                                                 const QDate &reference)
 {
     const SqlText::ComValores sql = sqlOpenOrders(from, to, reference);
-    const RowSet rs = connection.query(sql.texto, sql.valores);
+    return openOrdersOf(connection.query(sql.texto, sql.valores));
+}
+
+QHash<QString, OpenOrders> openOrdersOf(const RowSet &rs)
+{
     QHash<QString, OpenOrders> out;
     out.reserve(rs.rowCount());
     for (const auto &row : rs.rows) {

@@ -50,6 +50,8 @@ SqlText::ComValores sqlOpenOrders(const QDate &from, const QDate &to, const QDat
 // The figures by convênio name (exact, as the orders carry it).
 QHash<QString, OpenOrders> openOrdersByConvenio(Connection &connection, const QDate &from, const QDate &to,
                                                 const QDate &reference);
+// The same from the rows of sqlOpenOrders, read elsewhere.
+QHash<QString, OpenOrders> openOrdersOf(const RowSet &rows);
 
 // The convênio list with the figures appended as PEDIDOSABERTOS (integer), VALORABERTO and the four
 // ages (decimal 15.2), zero for a convênio without open orders.

@@ -14,6 +14,7 @@
 #include "controls/DataControls.h"
 #include "data/CentralData.h"
 #include "data/InterfaceData.h"
+#include "data/LeituraAuxiliar.h"
 #include "platform/ErrorReporter.h"
 #include "platform/SuitePaths.h"
 #include "reports/Emitente.h"
@@ -375,12 +376,30 @@ void ClosingPanel::ligaPeriodo()
     DBText2->show();
 }
 
-QHash<QString, OpenOrders> ClosingPanel::figurasDoPeriodo() const
+// The figures of the stored period, read while `aoLado` reads on the window's connection: on
+// `auxiliar`, when there is one, both reads' round trips overlap.
+void ClosingPanel::leFiguras(Connection *auxiliar, const std::function<void()> &aoLado)
 {
     const RowSet periodo = periodoComoLinhas(m_sessao.interfaceData);
     const QDate inicio = periodo.rows.isEmpty() ? QDate() : periodo.value(0, QStringLiteral("DATAINICIAL")).toDate();
     const QDate fim = periodo.rows.isEmpty() ? QDate() : periodo.value(0, QStringLiteral("DATAFINAL")).toDate();
-    return ClosingFigures::openOrdersByConvenio(m_dm.SQLConnection1, inicio, fim, referencia());
+    const SqlText::ComValores sql = ClosingFigures::sqlOpenOrders(inicio, fim, referencia());
+    std::optional<LeituraAuxiliar> beside;
+    if (auxiliar)
+        beside.emplace(*auxiliar, sql);
+    aoLado();
+    std::optional<RowSet> lidas = beside ? beside->resultado() : std::nullopt;
+    if (!lidas)
+        lidas = m_dm.SQLConnection1.query(sql.texto, sql.valores);
+    *m_figuras = ClosingFigures::openOrdersOf(*lidas);
+}
+
+// Over a network, once the program has attached it, a connection of its own for the figures.
+Connection *ClosingPanel::conexaoDasFiguras()
+{
+    if (!m_dm.SQLConnection1.isRemote() || !m_dm.auxiliarPronta(0))
+        return nullptr;
+    return &m_dm.auxiliar(0);
 }
 
 QString ClosingPanel::convenioDaLinha() const
@@ -442,10 +461,13 @@ void ClosingPanel::releLista(const QString &atual)
     m_graficoPendente = true;
     CachedTable &lista = m_dm.cds_qryConv;
     lista.close();
+    Connection *auxiliar = conexaoDasFiguras();
     ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] {
-        *m_figuras = figurasDoPeriodo();
-        lista.open();
-    });
+        // The period stays open for the dates shown above the list.
+        if (m_sessao.interfaceData)
+            m_sessao.interfaceData->Periodo.open();
+        leFiguras(auxiliar, [&lista] { lista.open(); });
+    }, auxiliar ? QList<Connection *>{auxiliar} : QList<Connection *>{});
     for (int r = 0; r < lista.recordCount(); ++r) {
         if (lista.valueAt(r, ConvenioField).toString().compare(atual, Qt::CaseInsensitive) == 0) {
             lista.moveTo(r);
@@ -453,8 +475,6 @@ void ClosingPanel::releLista(const QString &atual)
         }
     }
     somaTotais();
-    if (m_sessao.interfaceData)
-        m_sessao.interfaceData->Periodo.open();
     QTimer::singleShot(0, this, [this] { ErrorReporter::guard([this] { carregaGrafico(); }); });
 }
 
@@ -550,12 +570,13 @@ ReportModule &ClosingPanel::RM()
 void ClosingPanel::btn1Click()
 {
     ErrorReporter::guard([this] {
-        *m_figuras = figurasDoPeriodo();
-        m_dm.cds_qryConv.calculatedFieldsChanged();
-        somaTotais();
         FreeQuery &lista = m_dm.qryConvenios;
         lista.close();
-        lista.open();
+        Connection *auxiliar = conexaoDasFiguras();
+        ServerWaitWindow::le(m_dm.SQLConnection1, this, [&] { leFiguras(auxiliar, [&lista] { lista.open(); }); },
+                             auxiliar ? QList<Connection *>{auxiliar} : QList<Connection *>{});
+        m_dm.cds_qryConv.calculatedFieldsChanged();
+        somaTotais();
         struct Fecha {
             FreeQuery &q;
             ~Fecha() { q.close(); }

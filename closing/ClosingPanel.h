@@ -11,6 +11,7 @@
 #include <optional>
 
 class CentralData;
+class Connection;
 class DBGrid;
 class DBText;
 class GraficoMeses;
@@ -92,7 +93,8 @@ private:
     // Reads the chart's months when the list was read again since.
     void carregaGrafico();
     QString convenioDaLinha() const;
-    QHash<QString, OpenOrders> figurasDoPeriodo() const;
+    void leFiguras(Connection *auxiliar, const std::function<void()> &aoLado);
+    Connection *conexaoDasFiguras();
 
     CentralData &m_dm;
     Sessao &m_sessao;

@@ -204,7 +204,10 @@ void PeriodDialog::BotTotaliza3Click()
         CachedTable &p = periodo();
         m_escolha.periodo = {p.value(QStringLiteral("DATAINICIAL")).toDate(), p.value(QStringLiteral("DATAFINAL")).toDate()};
         m_escolha.pagamento = dataPagamento();
-        p.close();
+        // The closing list shows the record as its post has just read it back, and closes it when
+        // it is left; every other command reads it afresh.
+        if (Tag != Totalizar)
+            p.close();
         hide();
         const CachedTable &conv = m_dm.Convenios;
         m_escolha.convenio =

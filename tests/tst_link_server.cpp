@@ -12,6 +12,7 @@
 #include "controls/DBGrid.h"
 #include "controls/ServerWaitWindow.h"
 #include "extrato/ExtratoWindow.h"
+#include "closing/ClosingPanel.h"
 #include "data/StatementLog.h"
 #include "platform/Messages.h"
 #include "settlement/Registro.h"
@@ -558,6 +559,48 @@ private slots:
         }
         for (const StatementLog::Entry &e : StatementLog::entries())
             QVERIFY2(e.connection == c.name(), qPrintable(e.connection + QStringLiteral(": ") + e.sql));
+        QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('|')));
+    }
+
+    // Over a network the closing list reads its figures on a connection of its own while it reads
+    // the convênios, and they are the period's open orders all the same.
+    void closingListReadsItsFiguresBesideTheList()
+    {
+        seedOrders(3);
+        Connection &c = suite->central();
+        c.execute(QStringLiteral("update PEDIDOS set DATAPAGAMENTO = '2026-11-20' where NPEDIDO = 2"));
+        c.execute(QStringLiteral("insert into PEDIDOS (ESTACAO, NPEDIDO, NOME, CONVENIO, DATAPEDIDO, TIPOPEDIDO, "
+                                 "VALORRESTANTE) values ('01', 9, 'Cliente', 'Beta & Cia', '2026-10-31', 'Pedido', 5)"));
+        c.execute(QStringLiteral("insert into PEDIDOS (ESTACAO, NPEDIDO, NOME, CONVENIO, DATAPEDIDO, TIPOPEDIDO, "
+                                 "VALORRESTANTE) values ('02', 1, 'Outro', 'Alfa Ltda', '2026-11-02', 'Pedido', 7.50)"));
+        suite->iface().execute(QStringLiteral("insert into PERIODO (DATAINICIAL, DATAFINAL) values ('2026-11-01', '2026-11-30')"));
+        CentralData dm(proxy->address());
+        InterfaceData dm2(TestSuite::testServer(), QString());
+        Sessao sessao = sessaoPeloProxy(dm, dm2);
+        Messages::Recorder messages;
+        dm.preparaAuxiliares();
+        QTRY_VERIFY(dm.auxiliarPronta(0));
+        ClosingPanel painel(dm, sessao);
+        painel.setReferencia(QDate(2026, 12, 1));
+        StatementLog::clear();
+        painel.Totaliza(QStringLiteral("Beta & Cia"));
+        QSet<QString> leram;
+        for (const StatementLog::Entry &e : StatementLog::entries())
+            if (e.sql.contains(QStringLiteral("count(P.NPEDIDO)")))
+                leram << e.connection;
+        QCOMPARE(leram, QSet<QString>{dm.auxiliar(0).name()});
+
+        CachedTable &lista = dm.cds_qryConv;
+        QCOMPARE(lista.recordCount(), 3);
+        QStringList figuras;
+        for (int r = 0; r < lista.recordCount(); ++r)
+            figuras << lista.valueAt(r, QStringLiteral("CONVENIO")).toString() + QLatin1Char(' ') +
+                           lista.valueAt(r, ClosingFigures::CountField).toString() + QLatin1Char(' ') +
+                           lista.valueAt(r, ClosingFigures::RemainingField).value<Decimal>().toSqlText(2) + QLatin1Char(' ') +
+                           lista.valueAt(r, ClosingFigures::AgeFields[0]).value<Decimal>().toSqlText(2) + QLatin1Char(' ') +
+                           lista.valueAt(r, ClosingFigures::AgeFields[1]).value<Decimal>().toSqlText(2);
+        QCOMPARE(figuras, (QStringList{QStringLiteral("Alfa Ltda 1 7.50 7.50 0.00"), QStringLiteral("Beta & Cia 2 24.60 24.60 0.00"),
+                                       QStringLiteral("Drogaria São José 0 0.00 0.00 0.00")}));
         QVERIFY2(messages.messages.isEmpty(), qPrintable(messages.messages.join('|')));
     }
 
