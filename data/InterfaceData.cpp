@@ -1,6 +1,7 @@
 #include "data/InterfaceData.h"
 
 #include "data/CentralData.h"
+#include "data/LeituraAuxiliar.h"
 #include "data/LinkSettings.h"
 #include "platform/SuitePaths.h"
 
@@ -28,9 +29,29 @@ InterfaceData::InterfaceData(const QString &serverAddress, const QString &estaca
     }
 }
 
-InterfaceData::~InterfaceData()
+InterfaceData::~InterfaceData() = default;
+
+void InterfaceData::preparaVerificacao()
 {
+    if (m_preparo || SQLConnection2.isOpen() || !SQLConnection2.isRemote())
+        return;
+    m_preparo = std::make_unique<LeituraAuxiliar>(SQLConnection2,
+                                                  SqlText::ComValores{QStringLiteral("select 1 from RDB$DATABASE"), {}});
 }
+
+void InterfaceData::aguardaPreparo()
+{
+    if (!m_preparo)
+        return;
+    try {
+        m_preparo->resultado();
+    } catch (const DatabaseError &) {
+        // Cancelled: the check attaches itself.
+    }
+    m_preparo.reset();
+}
+
+bool InterfaceData::preparoEmCurso() const { return m_preparo && !m_preparo->terminou(); }
 
 void InterfaceData::DataModuleCreate(const QString &serverAddress, const QString &estacaoAtual)
 {

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <optional>
+
 
 using SqlText::quoted;
 
@@ -58,12 +60,17 @@ QString listaPedidos(const QString &convenio, const QString &di, const QString &
 Abertos verificaPedidosAbertos(InterfaceData &dm2, const QString &convenio, const QString &di, const QString &df,
                                const std::function<void(const QString &)> &avisa, QList<PedidoAberto> *quais)
 {
+    dm2.aguardaPreparo();
     FreeQuery &q = dm2.SQLQuery1;
     const QString sql = Sql::pedidosAbertos(convenio, di, df);
     q.close();
     q.setSql(sql);
+    std::optional<int> n;
     try {
         q.open();
+        // The rows are the orders the count would count, with the same conditions: over a network
+        // that saves its round trips.
+        n = q.rowCount();
         for (q.first(); quais && !q.eof(); q.next())
             *quais << PedidoAberto{ChavePedido(q.text(QStringLiteral("ESTACAO")).trimmed(), q.text(QStringLiteral("NPEDIDO")).trimmed()),
                                    q.text(QStringLiteral("VENDEDOR")).trimmed(), q.value(QStringLiteral("DATAPEDIDO")).toDate()};
@@ -71,10 +78,12 @@ Abertos verificaPedidosAbertos(InterfaceData &dm2, const QString &convenio, cons
         avisa(QStringLiteral("Erro tentando executar o seguinte comando: ") + QChar(13) + sql);
     }
     q.close();
-    // The count is taken by the database with the same conditions.
-    const RowSet contagem = dm2.SQLConnection2.query(Sql::contaPedidosAbertos(convenio, di, df));
-    const int n = contagem.rows.isEmpty() ? 0 : contagem.rows.first().value(0).toInt();
-    return n == 0 ? Abertos::Nenhum : (n == 1 ? Abertos::Um : Abertos::Varios);
+    if (!n) {
+        // The orders could not be listed: the database counts them with the same conditions.
+        const RowSet contagem = dm2.SQLConnection2.query(Sql::contaPedidosAbertos(convenio, di, df));
+        n = contagem.rows.isEmpty() ? 0 : contagem.rows.first().value(0).toInt();
+    }
+    return *n == 0 ? Abertos::Nenhum : (*n == 1 ? Abertos::Um : Abertos::Varios);
 }
 
 namespace {

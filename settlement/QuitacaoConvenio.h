@@ -34,7 +34,7 @@ struct PedidoAberto {
 
 // Counts the convênio's orders of the period still open in the shared interface database. A
 // failing select is told to `avisa` as "Erro tentando executar o seguinte comando: " and the
-// statement; the count still decides, and its own failure is raised. Dates are "mm/dd/yy". The
+// statement, and a count by the database decides, its own failure raised. Dates are "mm/dd/yy". The
 // orders the select read go to `quais`, when given.
 Abertos verificaPedidosAbertos(InterfaceData &dm2, const QString &convenio, const QString &di, const QString &df,
                                const std::function<void(const QString &)> &avisa, QList<PedidoAberto> *quais = nullptr);
