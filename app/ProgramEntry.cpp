@@ -83,25 +83,45 @@ bool Program::show()
         verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
         return true;
     }
-    // On a server, a moment after the register is on the screen: the check (a read of the
-    // catalogue, a few round trips, that only writes the log), and the attach of the connections
-    // on which the extrato reads its details beside its list (each attach costs both ends processor
-    // time, which the start-up needs first).
-    verificaEsquemaDepois(1500);
-    QTimer::singleShot(1500, form.get(), [central = dm.get()] { central->preparaAuxiliares(); });
+    // On a server, a moment after the register is on the screen and while no command waits for
+    // the server: the check (a read of the catalogue, a few round trips, that only writes the log),
+    // and the attach of the connections on which the extrato and the closing list read beside
+    // their lists (each attach costs both ends processor time, which the start-up and a running
+    // command need first).
+    quandoLivre(1500, [this] {
+        verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
+    });
+    quandoLivre(1500, [this] {
+        dm->preparaAuxiliares();
+        dm2->preparaVerificacao();
+    });
     return true;
 }
 
-void Program::verificaEsquemaDepois(int esperaMs)
+bool Program::preparado()
 {
-    QTimer::singleShot(esperaMs, form.get(), [this] {
+    if (m_passosPendentes > 0 || dm2->preparoEmCurso())
+        return false;
+    if (!dm->SQLConnection1.isOpen() || !dm->SQLConnection1.isRemote())
+        return true;
+    for (int n = 0; n < CentralData::Auxiliares; ++n)
+        if (!dm->auxiliarPronta(n))
+            return false;
+    return true;
+}
+
+void Program::quandoLivre(int esperaMs, const std::function<void()> &passo)
+{
+    ++m_passosPendentes;
+    QTimer::singleShot(esperaMs, form.get(), [this, passo] {
+        --m_passosPendentes;
         if (!dm->SQLConnection1.isOpen())
             return;
         if (BackgroundCalls::active()) {
-            verificaEsquemaDepois(50);
+            quandoLivre(50, passo);
             return;
         }
-        verificaEsquema(dm->SQLConnection1, SuitePaths::suiteRoot(), sessao.configuracao.IpServidorCentral);
+        passo();
     });
 }
 

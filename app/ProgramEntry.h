@@ -23,6 +23,9 @@ public:
     // False when the user gave up reaching the database server (or a signal came meanwhile): the
     // window closed and the program is to end.
     bool show();
+    // Whether what the program prepares in the background once the register shows (on a server:
+    // the check of the module's tables, the attach of the extra connections) has ended.
+    bool preparado();
     // The session ends the program (a signal): it closes as its close box closes it.
     void endBySignal();
 
@@ -33,8 +36,10 @@ public:
 
 private:
     bool firstOnThisComputer();
-    void verificaEsquemaDepois(int esperaMs);
+    // Runs `passo` after `esperaMs`, or later, once no call waits for the server.
+    void quandoLivre(int esperaMs, const std::function<void()> &passo);
     std::unique_ptr<QLockFile> m_instance;
+    int m_passosPendentes = 0;
 };
 
 // The module's own arguments as they were given: the toolkit sees none of them, so none is taken

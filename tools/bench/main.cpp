@@ -265,7 +265,7 @@ public:
             QElapsedTimer t;
             t.start();
             const Trips trips;
-            auto p = start({});
+            auto p = start({}, false);
             const double ms = msSince(t);
             const double calls = trips.since();
             const auto statements = StatementLog::entries();
@@ -792,7 +792,10 @@ private:
         return samples;
     }
 
-    std::unique_ptr<Program> start(const QStringList &args)
+    // The program shown; unless `prepared` is false, also what it prepares in the background after
+    // the register shows (on a server, its extra connections attached), as a person looks at the
+    // register and chooses a command and its period before the command's figure starts.
+    std::unique_ptr<Program> start(const QStringList &args, bool prepared = true)
     {
         m_messages.clear();
         auto p = std::make_unique<Program>();
@@ -805,6 +808,13 @@ private:
         QObject::disconnect(c);
         if (!ready)
             fail(QStringLiteral("the register was not shown: ") + m_messages.join(QStringLiteral(" | ")));
+        QElapsedTimer waited;
+        waited.start();
+        while (prepared && !p->preparado()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+            if (waited.elapsed() > 60000)
+                fail(QStringLiteral("the program never ended its preparation"));
+        }
         return p;
     }
 
