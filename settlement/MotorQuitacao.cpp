@@ -125,8 +125,9 @@ public:
             m_progresso.inicio(int(m_pedidos.size()));
         if (!m_pedidos.isEmpty() && m_lanca) {
             // The first order's clearing of movements of no value, sent before the highest code is
-            // read, so that every later code follows from what the statements do.
-            m_db.execute(SqlPosting::apagaMovimentosZerados());
+            // read, so that every later code follows from what the statements do. Sent as a group
+            // of one: a single call to the server, where a statement prepared and executed makes three.
+            m_db.executeGrouped({SqlPosting::apagaMovimentosZerados()});
             m_caixa.maior = maiorCodigo();
             for (const PedidoLido &p : std::as_const(m_pedidos))
                 if (p.jaLancado)
