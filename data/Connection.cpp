@@ -1390,6 +1390,8 @@ QByteArray groupedBlock(const QStringList &statements)
 
 int Connection::groupCost(const QString &sql) { return int(sql.size() + sql.count(QLatin1Char('\'')) + 40); }
 
+int Connection::groupLimit() const { return isRemote() ? 1000000 : 250000; }
+
 void Connection::executeGrouped(const QStringList &statements, int *failed)
 {
     if (failed)

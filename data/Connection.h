@@ -163,9 +163,11 @@ public:
     // The statement log records each text. When one fails, nothing of the group stays, the failure
     // is raised, and `failed` (when given) tells which statement it was (-1 when unknown).
     void executeGrouped(const QStringList &statements, int *failed = nullptr);
-    // What a statement adds to a group's text; a group stays within GroupLimit.
+    // What a statement adds to a group's text; a group stays within groupLimit(): on a server
+    // about 1 MB, since each group costs a round trip; on this computer's engine about 250 KB, where
+    // larger groups cost the engine more than the calls they save.
     static int groupCost(const QString &sql);
-    static constexpr int GroupLimit = 250000;
+    int groupLimit() const;
 
     // Called just before the outermost scope sends its transaction to be committed: where a test
     // breaks the link to see what the program makes of a commit whose answer never came.

@@ -305,7 +305,7 @@ private:
         QStringList grupo;
         int custo = 0;
         for (const QString &sql : sqls) {
-            if (!grupo.isEmpty() && custo + Connection::groupCost(sql) > Connection::GroupLimit) {
+            if (!grupo.isEmpty() && custo + Connection::groupCost(sql) > m_db.groupLimit()) {
                 m_db.executeGrouped(grupo);
                 grupo.clear();
                 custo = 0;
@@ -414,7 +414,7 @@ private:
         int custo = 0;
         for (const QString &sql : sqls)
             custo += Connection::groupCost(sql);
-        if (!m_grupo.isEmpty() && m_custo + custo > Connection::GroupLimit)
+        if (!m_grupo.isEmpty() && m_custo + custo > m_db.groupLimit())
             envia();
         if (m_grupo.isEmpty())
             m_inicio = {i, antes};
