@@ -526,6 +526,8 @@ public:
     // `label` follows the figures' names (the suite, when it is not the main one).
     void closing(const QString &label = {})
     {
+        // On the suite as it was made, not as the settlements measured before have left it.
+        restore();
         auto p = start({});
         ClosingPanel *panel = p->form->Painel_Total_Debito;
         // The ages and the twelve months are counted to the suite's last order day: a year of
