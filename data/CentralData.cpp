@@ -177,7 +177,7 @@ bool CentralData::auxiliarPronta(int n)
     }
     if (c.isOpen())
         return true;
-    preparo = std::make_unique<LeituraAuxiliar>(c, SqlText::ComValores{QStringLiteral("select 1 from RDB$DATABASE"), {}});
+    preparo = LeituraAuxiliar::anexa(c);
     return false;
 }
 

@@ -35,8 +35,7 @@ void InterfaceData::preparaVerificacao()
 {
     if (m_preparo || SQLConnection2.isOpen() || !SQLConnection2.isRemote())
         return;
-    m_preparo = std::make_unique<LeituraAuxiliar>(SQLConnection2,
-                                                  SqlText::ComValores{QStringLiteral("select 1 from RDB$DATABASE"), {}});
+    m_preparo = LeituraAuxiliar::anexa(SQLConnection2);
 }
 
 void InterfaceData::aguardaPreparo()

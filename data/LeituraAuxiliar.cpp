@@ -37,6 +37,12 @@ LeituraAuxiliar::LeituraAuxiliar(Connection &connection, const SqlText::ComValor
     });
 }
 
+std::unique_ptr<LeituraAuxiliar> LeituraAuxiliar::anexa(Connection &connection)
+{
+    return std::make_unique<LeituraAuxiliar>(connection,
+                                             SqlText::ComValores{QStringLiteral("select 1 from RDB$DATABASE"), {}});
+}
+
 LeituraAuxiliar::~LeituraAuxiliar()
 {
     cancela();

@@ -4,6 +4,7 @@
 
 #include <QFuture>
 
+#include <memory>
 #include <optional>
 
 // A select run on a connection of its own, on a thread of its own, while the caller goes on with its
@@ -14,6 +15,8 @@ public:
     LeituraAuxiliar(Connection &connection, const SqlText::ComValores &sql);
     ~LeituraAuxiliar();   // a read still running is cancelled and waited for
     LeituraAuxiliar(const LeituraAuxiliar &) = delete;
+    // Attaches the connection on a thread of its own (a select of nothing), while the caller goes on.
+    static std::unique_ptr<LeituraAuxiliar> anexa(Connection &connection);
     LeituraAuxiliar &operator=(const LeituraAuxiliar &) = delete;
 
     // The rows, once the read has ended (waited for with the event loop turning, so that a window
