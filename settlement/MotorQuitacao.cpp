@@ -193,10 +193,17 @@ private:
             q1.open();
             const RowSet rs = q1.rows();
             q1.close();
+            // ESTACAO||NPEDIDO is the order read before under that text; when there is none, the
+            // first two characters are the station. A station of one character would otherwise lend
+            // the number its first digit.
+            QHash<QString, QList<ChavePedido>> porTexto;
+            for (const PedidoLido &p : lidos)
+                porTexto[p.pedido.junta()] << p.pedido;
             for (const auto &row : rs.rows) {
                 if (row.size() == 1) {   // ESTACAO||NPEDIDO
                     const QString pedido = row.value(0).toString();
-                    chaves << ChavePedido(pedido.left(2), pedido.mid(2, 16));
+                    QList<ChavePedido> &lido = porTexto[pedido];
+                    chaves << (lido.isEmpty() ? ChavePedido(pedido.left(2), pedido.mid(2, 16)) : lido.takeFirst());
                 } else {
                     chaves << ChavePedido(row.value(0).toString(), row.value(1));
                 }
@@ -269,8 +276,6 @@ private:
         }
     }
 
-    static constexpr int porComando = 200;   // orders in one statement of the record
-
     // The record of the instalments that the orders' PAGPEDID updates change, taken before the first
     // of them: a statement for each few hundred orders rather than one for each.
     void guardaPagamentos()
@@ -280,23 +285,17 @@ private:
         QStringList pedidos;
         for (const PedidoLido &p : std::as_const(m_pedidos))
             pedidos << p.pedido.junta();
-        QStringList guardas;
-        for (qsizetype i = 0; i < pedidos.size(); i += porComando)
-            guardas << Registro::Sql::guardaPagamentos(m_codigo, pedidos.mid(i, porComando), m_pagamento);
-        enviaEmGrupos(guardas);
+        enviaEmGrupos(Registro::Sql::guardaPagamentos(m_codigo, pedidos, m_pagamento));
     }
 
-    // The record of the cash movements posted, once they are all in: a statement for each few hundred.
+    // The record of the cash movements posted, once they are all in.
     QStringList anotacoes() const
     {
         QList<Registro::Sql::Movimento> movimentos;
         for (const PedidoLido &p : m_pedidos)
             if (p.lancouValor())
                 movimentos << Registro::Sql::Movimento{p.pedido, p.movimento};
-        QStringList out;
-        for (qsizetype i = 0; i < movimentos.size(); i += porComando)
-            out << Registro::Sql::anotaMovimentos(m_codigo, movimentos.mid(i, porComando));
-        return out;
+        return Registro::Sql::anotaMovimentos(m_codigo, movimentos);
     }
 
     // Statements of the record that go apart from the orders' groups, in groups of their own.

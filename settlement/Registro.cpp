@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <numeric>
+
 using SqlText::quoted;
 
 namespace Registro {
@@ -31,6 +33,45 @@ QString numeroSql(const QString &npedido)
 QDateTime dataHora(const QVariant &v) { return v.isValid() && !v.isNull() ? v.toDateTime() : QDateTime(); }
 
 QString texto(const QVariant &v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
+
+// Many rows in statements that the server compiles once each, not once per row: the rows' values go
+// as one string of fixed-width fields (no separator that a value could hold), which the block walks
+// a row at a time, running `corpo` with the fields in F1, F2, ... (trailing blanks dropped, as the
+// database drops them when it compares).
+QStringList porLinha(const QList<QStringList> &linhas, const QString &corpo)
+{
+    if (linhas.isEmpty())
+        return {};
+    QList<int> larguras(linhas.first().size(), 1);
+    for (const QStringList &linha : linhas)
+        for (int i = 0; i < linha.size(); ++i)
+            larguras[i] = std::max(larguras[i], int(linha[i].size()));
+    const int largura = std::accumulate(larguras.cbegin(), larguras.cend(), 0);
+    // The string is a variable of at most 8,000 characters: 32 KB in any character set.
+    constexpr int Caracteres = 8000;
+    const int porBloco = std::max(1, Caracteres / largura);
+    QString campos;
+    for (int i = 0, inicio = 1; i < larguras.size(); inicio += larguras[i], ++i)
+        campos += QStringLiteral("F%1 = trim(trailing from substring(L from P + %2 for %3)); ")
+                      .arg(i + 1)
+                      .arg(inicio - 1)
+                      .arg(larguras[i]);
+    QString declaracoes;
+    for (int i = 0; i < larguras.size(); ++i)
+        declaracoes += QStringLiteral("declare F%1 varchar(%2); ").arg(i + 1).arg(larguras[i]);
+    QStringList out;
+    for (qsizetype de = 0; de < linhas.size(); de += porBloco) {
+        QString valores;
+        for (const QStringList &linha : linhas.mid(de, porBloco))
+            for (int i = 0; i < linha.size(); ++i)
+                valores += linha[i].leftJustified(larguras[i], QLatin1Char(' '));
+        out << QStringLiteral("execute block as declare L varchar(%1) = ").arg(Caracteres) + literal(valores) +
+                   QStringLiteral("; declare P integer = 1; ") + declaracoes +
+                   QStringLiteral("begin while (P < char_length(L)) do begin ") + campos + corpo +
+                   QStringLiteral(" P = P + %1; end end").arg(largura);
+    }
+    return out;
+}
 
 }
 
@@ -90,23 +131,23 @@ QString guardaPedidos(int codigo, const QString &condicao, const QString &pagoDe
            pagoDepois + QStringLiteral(", ") + dataSql(pagamento) + QStringLiteral(" from PEDIDOS where ") + condicao;
 }
 
-QString guardaPagamentos(int codigo, const QStringList &pedidos, const QDate &pagamento)
+QStringList guardaPagamentos(int codigo, const QStringList &pedidos, const QDate &pagamento)
 {
     // The same rows as the updates' "where ESTACAO||NPEDIDO = ...", each known by the database's own
     // identity of the row, taken in the settlement's transaction; a row met twice keeps the values
     // it had first.
     const QString cod = QString::number(codigo);
-    QStringList literais;
-    literais.reserve(pedidos.size());
+    QList<QStringList> linhas;
+    linhas.reserve(pedidos.size());
     for (const QString &pedido : pedidos)
-        literais << literal(pedido);
-    return QStringLiteral("insert into QUITACAO_PAGPEDID (CODQUITACAO, CHAVE_LINHA, PEDIDO, VALOR, DATAPAGTO_ANTES, "
-                          "VALORPAGO_ANTES, DATAPAGTO, VALORPAGO) select ") +
-           cod + QStringLiteral(", RDB$DB_KEY, ESTACAO||NPEDIDO, VALOR, DATAPAGTO, VALORPAGO, ") + dataSql(pagamento) +
-           QStringLiteral(", VALOR from PAGPEDID where ESTACAO||NPEDIDO in (") + literais.join(QStringLiteral(", ")) +
-           QLatin1Char(')') +
-           QStringLiteral(" and not exists (select 1 from QUITACAO_PAGPEDID q where q.CODQUITACAO = ") + cod +
-           QStringLiteral(" and q.CHAVE_LINHA = PAGPEDID.RDB$DB_KEY)");
+        linhas << QStringList{pedido};
+    return porLinha(linhas, QStringLiteral("insert into QUITACAO_PAGPEDID (CODQUITACAO, CHAVE_LINHA, PEDIDO, VALOR, "
+                                           "DATAPAGTO_ANTES, VALORPAGO_ANTES, DATAPAGTO, VALORPAGO) select ") +
+                                cod + QStringLiteral(", RDB$DB_KEY, ESTACAO||NPEDIDO, VALOR, DATAPAGTO, VALORPAGO, ") +
+                                dataSql(pagamento) +
+                                QStringLiteral(", VALOR from PAGPEDID where ESTACAO||NPEDIDO = :F1 and not exists "
+                                               "(select 1 from QUITACAO_PAGPEDID q where q.CODQUITACAO = ") +
+                                cod + QStringLiteral(" and q.CHAVE_LINHA = PAGPEDID.RDB$DB_KEY);"));
 }
 
 QString guardaParcelas(int codigo, const QString &codigoConta, const QString &estacao, const QString &npedido,
@@ -122,19 +163,19 @@ QString guardaParcelas(int codigo, const QString &codigoConta, const QString &es
            QStringLiteral(" and q.CHAVE_LINHA = PARCELAS.RDB$DB_KEY)");
 }
 
-QString anotaMovimentos(int codigo, const QList<Movimento> &movimentos)
+QStringList anotaMovimentos(int codigo, const QList<Movimento> &movimentos)
 {
-    // Each order met through the record's key, so that the database reads only these rows.
-    const QString cod = QString::number(codigo);
-    QStringList casos, pedidos;
+    QList<QStringList> linhas;
+    linhas.reserve(movimentos.size());
     for (const Movimento &m : movimentos) {
-        const QString pedido = QStringLiteral("ESTACAO = ") + literal(m.pedido.estacao()) +
-                               QStringLiteral(" and NPEDIDO = ") + numeroSql(m.pedido.numero());
-        casos << QStringLiteral(" when ") + pedido + QStringLiteral(" then ") + QString::number(m.codmovcx);
-        pedidos << QStringLiteral("(CODQUITACAO = ") + cod + QStringLiteral(" and ") + pedido + QLatin1Char(')');
+        const QString numero = numeroSql(m.pedido.numero());
+        if (numero != QLatin1String("NULL"))   // no order of the record has such a number
+            linhas << QStringList{m.pedido.estacao(), numero, QString::number(m.codmovcx)};
     }
-    return QStringLiteral("update QUITACAO_PEDIDOS set CODMOVCX = case") + casos.join(QString()) +
-           QStringLiteral(" end where ") + pedidos.join(QStringLiteral(" or "));
+    return porLinha(linhas, QStringLiteral("update QUITACAO_PEDIDOS set CODMOVCX = cast(:F3 as integer) where "
+                                           "CODQUITACAO = ") +
+                                QString::number(codigo) +
+                                QStringLiteral(" and ESTACAO = :F1 and NPEDIDO = cast(:F2 as integer);"));
 }
 
 QString convenioReivindicado(const QString &convenio)
@@ -152,11 +193,14 @@ QString reivindica(const QString &convenio, const ContextoQuitacao &c)
 
 QString totaliza(int codigo)
 {
-    const QString q = QStringLiteral(" from QUITACAO_PEDIDOS q where q.CODQUITACAO = ") + QString::number(codigo);
-    return QStringLiteral("update QUITACOES set QTDEPEDIDOS = (select count(*)") + q +
-           QStringLiteral("), VALORTOTAL = (select coalesce(sum(q.VALOR), 0)") + q +
-           QStringLiteral("), QTDEMOVIMENTOS = (select count(q.CODMOVCX)") + q +
-           QStringLiteral(") where CODQUITACAO = ") + QString::number(codigo);
+    // The orders of the record read once for the three totals.
+    const QString cod = QString::number(codigo);
+    return QStringLiteral("execute block as declare N integer; declare V numeric(18,2); declare M integer; begin "
+                          "select count(*), coalesce(sum(VALOR), 0), count(CODMOVCX) from QUITACAO_PEDIDOS where "
+                          "CODQUITACAO = ") +
+           cod + QStringLiteral(" into :N, :V, :M; update QUITACOES set QTDEPEDIDOS = :N, VALORTOTAL = :V, "
+                                "QTDEMOVIMENTOS = :M where CODQUITACAO = ") +
+           cod + QStringLiteral("; end");
 }
 
 namespace {

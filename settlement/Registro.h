@@ -47,17 +47,17 @@ QString insereCabecalho(int codigo, Comando comando, const ContextoQuitacao &c, 
 // afterwards ("'T'", or "PAGO" when the command leaves it).
 QString guardaPedidos(int codigo, const QString &condicao, const QString &pagoDepois, const QDate &pagamento);
 // Copies the instalments of PAGPEDID that the updates "where ESTACAO||NPEDIDO = <pedido>" of these
-// orders change: one statement for many orders, sent before the first of those updates.
-QString guardaPagamentos(int codigo, const QStringList &pedidos, const QDate &pagamento);
+// orders change: a statement for each few hundred orders, sent before the first of those updates.
+QStringList guardaPagamentos(int codigo, const QStringList &pedidos, const QDate &pagamento);
 // Copies the instalments of the receivable account that the order's PARCELAS update changes.
 QString guardaParcelas(int codigo, const QString &codigoConta, const QString &estacao, const QString &npedido,
                        const QDate &pagamento);
-// Notes the cash movements posted for these orders, one statement for many.
+// Notes the cash movements posted for these orders, a statement for each few hundred.
 struct Movimento {
     ChavePedido pedido;
     int codmovcx = 0;
 };
-QString anotaMovimentos(int codigo, const QList<Movimento> &movimentos);
+QStringList anotaMovimentos(int codigo, const QList<Movimento> &movimentos);
 QString totaliza(int codigo);
 QString reivindica(const QString &convenio, const ContextoQuitacao &c);
 QString convenioReivindicado(const QString &convenio);

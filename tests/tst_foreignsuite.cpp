@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(tables(), original);
     }
 
+    // Orders of stations that are not two plain characters (one character, an apostrophe, a blank)
+    // and of large numbers: the record notes each one's movement and copies each one's instalments.
+    void recordOfOrdersOfOddStations()
+    {
+        Connection &c = suite->central();
+        const QString pedido = QStringLiteral(
+            "insert into PEDIDOS (ESTACAO, NPEDIDO, NOME, CONVENIO, DATAPEDIDO, TIPOPEDIDO, VALORRESTANTE, LABORATORIO) "
+            "values (?, ?, 'Eva', 'Beta & Cia', '2026-11-21', 'Pedido', ?, 'LAB')");
+        const QString parcela = QStringLiteral(
+            "insert into PAGPEDID (ESTACAO, NPEDIDO, PARC, VALOR, DATAPAGTO, VALORPAGO) values (?, ?, 1, ?, null, null)");
+        const QList<std::tuple<QString, int, QString>> estranhos = {{QStringLiteral("7"), 5, QStringLiteral("3.00")},
+                                                                     {QStringLiteral("A'"), 6, QStringLiteral("4.00")},
+                                                                     {QStringLiteral(" 9"), 123456789, QStringLiteral("5.00")}};
+        for (const auto &[estacao, numero, valor] : estranhos) {
+            c.execute(pedido, {estacao, numero, valor});
+            c.execute(parcela, {estacao, numero, valor});
+        }
+        upgrade();
+        const QString original = tables();
+        const MotorQuitacao::Resultado r = settle(Convenio, true, true);
+        QCOMPARE(r.quitacao.pedidos, 6);
+        QCOMPARE(suite->scalar(QStringLiteral("select count(*) from QUITACAO_PEDIDOS q join MOVCAIXA m on m.CODMOVCX = "
+                                              "q.CODMOVCX and m.NPEDIDO = q.ESTACAO || q.NPEDIDO and m.VALOR = q.VALOR"))
+                     .toInt(),
+                 6);
+        QCOMPARE(suite->scalar(QStringLiteral("select count(*) from QUITACAO_PAGPEDID q join PAGPEDID p on p.RDB$DB_KEY = "
+                                              "q.CHAVE_LINHA and p.ESTACAO || p.NPEDIDO = q.PEDIDO"))
+                     .toInt(),
+                 suite->count(QStringLiteral("PAGPEDID"), QStringLiteral("NPEDIDO <> 4")));
+        const Registro::Quitacao gravada = Registro::le(dm->SQLConnection1, r.codigo);
+        QCOMPARE(gravada.movimentos, 6);
+        QCOMPARE(gravada.total.toSqlText(), QStringLiteral("57.00"));
+        Estorno::estorna(*dm, r.codigo, contexto(true), QStringLiteral("teste"));
+        QCOMPARE(tables(), original);
+    }
+
     // Where the row identities taken by the settlement no longer hold (a backup restored since, or
     // a record of the first version), the instalments are put back by their content where that is
     // exact; otherwise the reversal is refused, naming the order, and nothing changes.
