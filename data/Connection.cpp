@@ -1412,6 +1412,10 @@ void Connection::executeGrouped(const QStringList &statements, int *failed)
     });
     for (const QString &sql : statements)
         checkRepresentable(sql, {});
+    if (!isRemote()) {
+        executeEachOnce(statements, failed);
+        return;
+    }
     const QByteArray block = groupedBlock(statements);
     try {
         executeGroupedOnce(block, failed);
@@ -1421,6 +1425,52 @@ void Connection::executeGrouped(const QStringList &statements, int *failed)
             throw;
     }
     executeGroupedOnce(block, failed);
+}
+
+void Connection::executeEachOnce(const QStringList &statements, int *failed)
+{
+    open();
+    if (d->depth > 0 && !d->transaction)
+        throw DatabaseError(QStringLiteral("A transação em curso foi perdida com a conexão; nada dela foi gravado."));
+    const bool own = !d->transaction;
+    ITransaction *tra = own ? d->startTransaction(*this) : d->transaction;
+    const auto run = [&](const QByteArray &text) {
+        RoundTrips::add();
+        serverCall([&](ThrowStatusWrapper *s) {
+            d->attachment->execute(s, tra, unsigned(text.size()), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+        });
+    };
+    // In the caller's transaction the group is undone alone; in one of its own, with it.
+    if (!own)
+        run("SAVEPOINT CONVENIOS_GRUPO");
+    int current = -1;
+    bool committing = false;
+    try {
+        for (current = 0; current < statements.size(); ++current)
+            run(WinText::encode(statements[current]));
+        current = -1;
+        if (own) {
+            RoundTrips::add();
+            committing = true;
+            serverCall([&](ThrowStatusWrapper *s) { tra->commit(s); });
+        } else {
+            run("RELEASE SAVEPOINT CONVENIOS_GRUPO ONLY");
+        }
+    } catch (const DatabaseError &e) {
+        if (own) {
+            d->endOwnAfterFailure(tra);
+        } else if (!e.linkLost()) {
+            try {
+                run("ROLLBACK TO SAVEPOINT CONVENIOS_GRUPO");
+                run("RELEASE SAVEPOINT CONVENIOS_GRUPO ONLY");
+            } catch (const DatabaseError &) {
+                // the transaction is gone with the engine: the caller's rollback ends it
+            }
+        }
+        if (failed)
+            *failed = current;
+        d->rethrowFailure(committing);
+    }
 }
 
 void Connection::executeGroupedOnce(const QByteArray &block, int *failed)

@@ -158,14 +158,15 @@ public:
     enum class PlanForm { Legacy, Explained };
     QString plan(const QString &sql, const QVariantList &params = {}, PlanForm form = PlanForm::Legacy);
 
-    // Runs statements that return no rows with one call to the server: one EXECUTE BLOCK that runs
-    // each text with EXECUTE STATEMENT, in order, in the open transaction (or in one of its own).
-    // The statement log records each text. When one fails, nothing of the group stays, the failure
-    // is raised, and `failed` (when given) tells which statement it was (-1 when unknown).
+    // Runs statements that return no rows, in order, in the open transaction (or in one of its own).
+    // On a server with one call: one EXECUTE BLOCK that runs each text with EXECUTE STATEMENT. On
+    // this computer's engine, where a call costs nothing, each text on its own inside a savepoint,
+    // which costs the engine less than EXECUTE STATEMENT. The statement log records each text. When
+    // one fails, nothing of the group stays, the failure is raised, and `failed` (when given) tells
+    // which statement it was (-1 when unknown).
     void executeGrouped(const QStringList &statements, int *failed = nullptr);
     // What a statement adds to a group's text; a group stays within groupLimit(): on a server
-    // about 1 MB, since each group costs a round trip; on this computer's engine about 250 KB, where
-    // larger groups cost the engine more than the calls they save.
+    // about 1 MB, since each group costs a round trip; on this computer's engine about 250 KB.
     static int groupCost(const QString &sql);
     int groupLimit() const;
 
@@ -184,6 +185,7 @@ private:
     template <typename Work>
     auto runOnce(const QString &sql, const QVariantList &params, Work work, Prepare prepare);
     void executeGroupedOnce(const QByteArray &block, int *failed);
+    void executeEachOnce(const QStringList &statements, int *failed);
     RowSet queryOnItsOwn(const QString &sql, int seconds, const QVariantList &params = {});   // seconds 0: no wait
     // After a failure: true when the link was lost and the failed work may run again on a new one
     // (no transaction of the caller's went with it, nothing may have been committed).

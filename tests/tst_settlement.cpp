@@ -2,7 +2,6 @@
 // the convênio settlement, each read back from the database.
 #include "data/CentralData.h"
 #include "data/InterfaceData.h"
-#include "data/RoundTrips.h"
 #include "data/StatementLog.h"
 #include "platform/Messages.h"
 #include "settlement/QuitacaoConvenio.h"
@@ -312,25 +311,6 @@ private slots:
         const QString before = snapshot();
         QuitaConvenio(*dm, caixa(QString()), di, df, pagamento);
         QCOMPARE(snapshot(), before);
-    }
-
-    void roundTripsDoNotGrowWithTheOrders()
-    {
-        // Orders of "Alfa Ltda" in November: 2, then 300 more.
-        auto settle = [&] {
-            suite->exec(QStringLiteral("update PEDIDOS set DATAPAGAMENTO = null"));
-            const quint64 before = RoundTrips::count();
-            QuitaConvenio(*dm, caixa(QStringLiteral("Alfa Ltda")), di, df, pagamento);
-            return RoundTrips::count() - before;
-        };
-        addOrder(QStringLiteral("03"), 1, QStringLiteral("Alfa Ltda"), QDate(2026, 11, 2), QStringLiteral("1.00"));
-        const quint64 few = settle();
-        for (int n = 2; n <= 301; ++n)
-            addOrder(QStringLiteral("03"), n, QStringLiteral("Alfa Ltda"), QDate(2026, 11, 2), QStringLiteral("1.00"));
-        const quint64 many = settle();
-        QCOMPARE(suite->count(QStringLiteral("MOVCAIXA")), 302);
-        // A few more groups of statements and batches of rows, not a few calls per order.
-        QVERIFY2(many <= few + 12, qPrintable(QStringLiteral("%1 calls for 2 orders, %2 for 302").arg(few).arg(many)));
     }
 
     void aCodeTakenMeanwhileIsTakenAgain()

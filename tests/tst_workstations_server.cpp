@@ -1,8 +1,10 @@
 // Several workstations on one Firebird server: settlements at the same moment, convênios inserted
 // at the same moment, the shared period record. Each workstation is the program's own data modules
-// on connections of their own (settlements run on threads, so they truly overlap).
+// on connections of their own (settlements run on threads, so they truly overlap). And the calls a
+// settlement makes to the server, which do not grow with its orders.
 #include "data/CentralData.h"
 #include "data/InterfaceData.h"
+#include "data/RoundTrips.h"
 #include "session/Sessao.h"
 #include "platform/Messages.h"
 #include "settlement/QuitacaoConvenio.h"
@@ -167,6 +169,24 @@ private slots:
         QCOMPARE(suite->count(QStringLiteral("PEDIDOS"), QStringLiteral("PAGO = 'T'")), 1);
         QCOMPARE(suite->count(QStringLiteral("PARCELAS"), QStringLiteral("DATAPAGTO = '2026-12-06'")), 8);
         QCOMPARE(suite->count(QStringLiteral("MOVCAIXA"), QStringLiteral("CAIXA = '5'")), 8);
+    }
+
+    void roundTripsDoNotGrowWithTheOrders()
+    {
+        CentralData dm(TestSuite::testServer());
+        auto settle = [&] {
+            suite->central().execute(QStringLiteral("update PEDIDOS set DATAPAGAMENTO = null"));
+            const quint64 before = RoundTrips::count();
+            QuitaConvenio(dm, caixa(QStringLiteral("Alfa Ltda"), QStringLiteral("1")), di, df, QDate(2026, 12, 5));
+            return RoundTrips::count() - before;
+        };
+        seedOrders(QStringLiteral("Alfa Ltda"), QStringLiteral("01"), 2);
+        const quint64 few = settle();
+        seedOrders(QStringLiteral("Alfa Ltda"), QStringLiteral("03"), 300);
+        const quint64 many = settle();
+        QCOMPARE(suite->count(QStringLiteral("MOVCAIXA")), 302);   // the first two orders keep theirs
+        // A few more groups of statements and batches of rows, not a few calls per order.
+        QVERIFY2(many <= few + 12, qPrintable(QStringLiteral("%1 calls for 2 orders, %2 for 302").arg(few).arg(many)));
     }
 
     void convenioInsertedAtTheSameMoment()
