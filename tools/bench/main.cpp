@@ -893,7 +893,8 @@ private:
         Figure f{name, median(samples.program), median(samples.floor), median(samples.data), note,
                  median(samples.trips)};
         m_figures << f;
-        auto ratio = [&f](double ms) { return f.floor > 0 ? ms / f.floor : 0; };
+        // A floor that rounds to nothing (an operation that sends no statement) gives no ratio.
+        auto ratio = [&f](double ms) { return f.floor >= 0.005 ? ms / f.floor : 0; };
         out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
                      .arg(name.leftJustified(58))
                      .arg(f.program, 10, 'f', 2)
