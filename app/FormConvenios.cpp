@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 
 namespace {
@@ -606,17 +607,27 @@ void FormConvenios::aplicaCorDeFundo()
     }
 }
 
-// The payment forms and the routes in one select: over a network, two round trips less than a
-// select each. The database gives both columns as text, whatever their types.
+// The payment forms, the routes and the categories (in the order of their codes) in one select: over
+// a network, two round trips for the three lists instead of two each. The database gives the lists'
+// columns as text, whatever their types.
 void FormConvenios::preencheListas()
 {
     const RowSet rs = m_dm->SQLConnection1.query(
-        QStringLiteral("select 1, FORMAPAGTO from FORMAPAG union all select 2, ROTA from ROTAS"), {},
-        Connection::Prepare::Keep);
+        QStringLiteral("select 1, FORMAPAGTO from FORMAPAG union all select 2, ROTA from ROTAS union all "
+                       "select 3, CATEGORIACONV from (select CATEGORIACONV from CATECONV order by CODCATECONV)"),
+        {}, Connection::Prepare::Keep);
     cadastro->DBCBFormaPagto->clear();
     cadastro->DBRotaConv->clear();
-    for (const auto &row : rs.rows)
-        (row[0].toInt() == 1 ? cadastro->DBCBFormaPagto : cadastro->DBRotaConv)->addItem(row[1].toString());
+    QVariantList categorias;
+    for (const auto &row : rs.rows) {
+        const int lista = row[0].toInt();
+        if (lista == 3)
+            categorias << row[1];
+        else
+            (lista == 1 ? cadastro->DBCBFormaPagto : cadastro->DBRotaConv)->addItem(row[1].toString());
+    }
+    mostraCategorias(categorias);
+    m_categoriasRecemLidas = true;
 }
 
 bool FormConvenios::sessaoGravadaAceita()
@@ -660,8 +671,11 @@ void FormConvenios::FormActivate()
     cadastro->DesabilitaCampos();
     if (!conectaAoServidor())
         return;
-    ServerWaitWindow::le(m_dm->SQLConnection1, this, [this] {
-        preencheCategorias();
+    // The showing has just read the categories with the other lists.
+    const bool lidas = std::exchange(m_categoriasRecemLidas, false);
+    ServerWaitWindow::le(m_dm->SQLConnection1, this, [this, lidas] {
+        if (!lidas)
+            preencheCategorias();
         m_dm->Convenios.open();
     });
 }
@@ -686,13 +700,21 @@ bool FormConvenios::conectaAoServidor()
 
 void FormConvenios::preencheCategorias()
 {
-    DBComboBox *combo = cadastro->DBComboTipoConv;
-    combo->clear();
     // Read at every activation of the window: kept prepared.
     const RowSet rs = m_dm->SQLConnection1.query(QStringLiteral("Select CATEGORIACONV from CATECONV order by CODCATECONV"),
                                                  {}, Connection::Prepare::Keep);
+    QVariantList categorias;
     for (const auto &row : rs.rows)
-        combo->addItem(row[0].isNull() ? QString() : row[0].toString());
+        categorias << row[0];
+    mostraCategorias(categorias);
+}
+
+void FormConvenios::mostraCategorias(const QVariantList &categorias)
+{
+    DBComboBox *combo = cadastro->DBComboTipoConv;
+    combo->clear();
+    for (const QVariant &c : categorias)
+        combo->addItem(c.isNull() ? QString() : c.toString());
 }
 
 // ---------------------------------------------------------------------------------------------

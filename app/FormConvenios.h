@@ -135,6 +135,7 @@ private:
     void aplicaCorDeFundo();
     void preencheListas();
     void preencheCategorias();
+    void mostraCategorias(const QVariantList &categorias);
     bool conectaAoServidor();
     bool sessaoGravadaAceita();
     void mostraLogin();
@@ -154,6 +155,7 @@ private:
     bool m_closed = false;
     bool m_desistiu = false;   // the attach to the server was given up
     bool m_conectando = false; // the server is being reached
+    bool m_categoriasRecemLidas = false;   // by the showing, for the activation that follows it
     // The last failure of the register's database that was shown; the same one is not shown again
     // at every activation of the window.
     QString m_falhaBanco;

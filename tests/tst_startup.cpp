@@ -130,17 +130,26 @@ private slots:
             QVERIFY(!w->isEnabled());
     }
 
-    // Both lists come from one select: a suite whose routes are numbers, not text, still fills them.
+    // The lists come from one select: a suite whose routes are numbers, not text, still fills them,
+    // and the categories keep the order of their codes, not the order they were stored in.
     void listsAreFilledWhateverTheTypeOfTheirColumns()
     {
         suite->exec(QStringLiteral("drop table ROTAS"));
         suite->exec(QStringLiteral("create table ROTAS (ROTA integer, MOTOQUEIRO varchar(30))"));
         suite->exec(QStringLiteral("insert into ROTAS (ROTA, MOTOQUEIRO) values (7, 'Zé')"));
+        suite->exec(QStringLiteral("delete from CATECONV"));
+        suite->exec(QStringLiteral("insert into CATECONV (CODCATECONV, CATEGORIACONV) values (9, 'Última')"));
+        suite->exec(QStringLiteral("insert into CATECONV (CODCATECONV, CATEGORIACONV) values (2, null)"));
+        suite->exec(QStringLiteral("insert into CATECONV (CODCATECONV, CATEGORIACONV) values (1, 'Primeira')"));
         start();
         RegisterPanel *r = form().cadastro;
         QCOMPARE(r->DBRotaConv->count(), 1);
         QCOMPARE(r->DBRotaConv->itemText(0), QStringLiteral("7"));
         QCOMPARE(r->DBCBFormaPagto->count(), 3);
+        QStringList categorias;
+        for (int i = 0; i < r->DBComboTipoConv->count(); ++i)
+            categorias << r->DBComboTipoConv->itemText(i);
+        QCOMPARE(categorias, (QStringList{"Primeira", "", "Última"}));
         QVERIFY(messages->messages.isEmpty());
     }
 
