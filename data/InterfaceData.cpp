@@ -20,8 +20,14 @@ InterfaceData::InterfaceData(const QString &serverAddress, const QString &estaca
     }
     // Read at every opening of an extrato and after every change of its period.
     Periodo.setCommandText(Periodo.commandText(), {}, Connection::Prepare::Keep);
-    // The period record is written back after every post: every row tried, then re-read.
-    Periodo.afterPost = [this] { Periodo.writeBack(-1); };
+    // The period record is written back after every post that changed it: every row tried, then
+    // re-read. A post that changed nothing sends nothing (over a network, a round trip or two less
+    // for each command confirmed with the stored period), and the command goes on with the record
+    // as the dialog showed it.
+    Periodo.afterPost = [this] {
+        if (Periodo.hasPendingUpdates())
+            Periodo.writeBack(-1);
+    };
     try {
         DataModuleCreate(serverAddress, estacaoAtual);
     } catch (const std::exception &e) {

@@ -227,6 +227,17 @@ private slots:
         QCOMPARE(rows[0][4].toInt(), 42);
         QCOMPARE(rows[0][5].value<Decimal>().toSqlText(8), QStringLiteral("1.50000000"));
         QCOMPARE(dialog().escolha().convenio, QStringLiteral("Beta & Cia"));
+
+        // Confirmed unchanged, the record is neither written nor read again: the command goes on
+        // with the period the dialog showed.
+        command(QStringLiteral("act_Extrato"));
+        StatementLog::clear();
+        QTest::mouseClick(dialog().BotTotaliza3, Qt::LeftButton);
+        QVERIFY(!dialog().isVisible());
+        for (const StatementLog::Entry &e : StatementLog::entries())
+            QVERIFY2(!e.sql.contains(QStringLiteral("PERIODO")), qPrintable(e.sql));
+        QCOMPARE(dialog().escolha().periodo.fimSql(), QStringLiteral("04/15/26"));
+        QCOMPARE(periodRows().size(), 1);
     }
 
     void cancelarKeepsTheStoredPeriod()
