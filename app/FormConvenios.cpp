@@ -54,6 +54,9 @@
 namespace {
 const QString kCaption = QStringLiteral(" QUB SISTEMAS  -  Cadastro  de  Convênios");
 
+// The categories, read alone at each activation and with the other lists at start-up.
+QString sqlCategorias() { return QStringLiteral("Select CATEGORIACONV from CATECONV order by CODCATECONV"); }
+
 // A Windows colour value (0x00BBGGRR, or a system colour when the top byte is 0xFF).
 QColor corWindows(qint32 value, const QPalette &palette)
 {
@@ -614,7 +617,8 @@ void FormConvenios::preencheListas()
 {
     const RowSet rs = m_dm->SQLConnection1.query(
         QStringLiteral("select 1, FORMAPAGTO from FORMAPAG union all select 2, ROTA from ROTAS union all "
-                       "select 3, CATEGORIACONV from (select CATEGORIACONV from CATECONV order by CODCATECONV)"),
+                       "select 3, CATEGORIACONV from (") +
+            sqlCategorias() + QLatin1Char(')'),
         {}, Connection::Prepare::Keep);
     cadastro->DBCBFormaPagto->clear();
     cadastro->DBRotaConv->clear();
@@ -701,8 +705,7 @@ bool FormConvenios::conectaAoServidor()
 void FormConvenios::preencheCategorias()
 {
     // Read at every activation of the window: kept prepared.
-    const RowSet rs = m_dm->SQLConnection1.query(QStringLiteral("Select CATEGORIACONV from CATECONV order by CODCATECONV"),
-                                                 {}, Connection::Prepare::Keep);
+    const RowSet rs = m_dm->SQLConnection1.query(sqlCategorias(), {}, Connection::Prepare::Keep);
     QVariantList categorias;
     for (const auto &row : rs.rows)
         categorias << row[0];

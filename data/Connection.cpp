@@ -1427,75 +1427,81 @@ void Connection::executeGrouped(const QStringList &statements, int *failed)
     executeGroupedOnce(block, failed);
 }
 
-void Connection::executeEachOnce(const QStringList &statements, int *failed)
+// The frame of a group: in the open transaction, or in one of its own committed after it. When the
+// group fails, a transaction of its own ends; in the caller's, `undo` takes back what the group did
+// (unless the link went with it); then the failure is raised.
+template <typename Run, typename Undo>
+void Connection::runGroup(Run run, Undo undo)
 {
     open();
     if (d->depth > 0 && !d->transaction)
         throw DatabaseError(QStringLiteral("A transação em curso foi perdida com a conexão; nada dela foi gravado."));
     const bool own = !d->transaction;
     ITransaction *tra = own ? d->startTransaction(*this) : d->transaction;
-    const auto run = [&](const QByteArray &text) {
+    bool committing = false;
+    try {
+        run(tra, own);
+        if (own) {
+            RoundTrips::add();
+            committing = true;
+            serverCall([&](ThrowStatusWrapper *s) { tra->commit(s); });
+        }
+    } catch (const DatabaseError &e) {
+        if (own)
+            d->endOwnAfterFailure(tra);
+        else if (!e.linkLost())
+            undo(tra);
+        d->rethrowFailure(committing);
+    }
+}
+
+void Connection::executeEachOnce(const QStringList &statements, int *failed)
+{
+    const auto execute = [this](ITransaction *tra, const QByteArray &text) {
         RoundTrips::add();
         serverCall([&](ThrowStatusWrapper *s) {
             d->attachment->execute(s, tra, unsigned(text.size()), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
         });
     };
     // In the caller's transaction the group is undone alone; in one of its own, with it.
-    if (!own)
-        run("SAVEPOINT CONVENIOS_GRUPO");
-    int current = -1;
-    bool committing = false;
-    try {
-        for (current = 0; current < statements.size(); ++current)
-            run(WinText::encode(statements[current]));
-        current = -1;
-        if (own) {
-            RoundTrips::add();
-            committing = true;
-            serverCall([&](ThrowStatusWrapper *s) { tra->commit(s); });
-        } else {
-            run("RELEASE SAVEPOINT CONVENIOS_GRUPO ONLY");
-        }
-    } catch (const DatabaseError &e) {
-        if (own) {
-            d->endOwnAfterFailure(tra);
-        } else if (!e.linkLost()) {
+    runGroup(
+        [&](ITransaction *tra, bool own) {
+            if (!own)
+                execute(tra, "SAVEPOINT CONVENIOS_GRUPO");
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                if (failed)
+                    *failed = int(i);
+                execute(tra, WinText::encode(statements[i]));
+            }
+            if (failed)
+                *failed = -1;
+            if (!own)
+                execute(tra, "RELEASE SAVEPOINT CONVENIOS_GRUPO ONLY");
+        },
+        [&](ITransaction *tra) {
             try {
-                run("ROLLBACK TO SAVEPOINT CONVENIOS_GRUPO");
-                run("RELEASE SAVEPOINT CONVENIOS_GRUPO ONLY");
+                execute(tra, "ROLLBACK TO SAVEPOINT CONVENIOS_GRUPO");
+                execute(tra, "RELEASE SAVEPOINT CONVENIOS_GRUPO ONLY");
             } catch (const DatabaseError &) {
                 // the transaction is gone with the engine: the caller's rollback ends it
             }
-        }
-        if (failed)
-            *failed = current;
-        d->rethrowFailure(committing);
-    }
+        });
 }
 
 void Connection::executeGroupedOnce(const QByteArray &block, int *failed)
 {
-    open();
-    if (d->depth > 0 && !d->transaction)
-        throw DatabaseError(QStringLiteral("A transação em curso foi perdida com a conexão; nada dela foi gravado."));
-    ITransaction *tra = d->transaction ? d->transaction : d->startTransaction(*this);
-    const bool own = !d->transaction;
-    bool committing = false;
-    try {
-        RoundTrips::add();
-        serverCall([&](ThrowStatusWrapper *s) {
-            d->attachment->execute(s, tra, unsigned(block.size()), block.constData(), 3, nullptr, nullptr, nullptr,
-                                   nullptr);
-        });
-        if (own) {
+    runGroup(
+        [&](ITransaction *tra, bool) {
             RoundTrips::add();
-            committing = true;
-            serverCall([&](ThrowStatusWrapper *s) { tra->commit(s); });
-        }
-    } catch (const DatabaseError &e) {
-        if (own) {
-            d->endOwnAfterFailure(tra);
-        } else if (failed && !e.linkLost()) {
+            serverCall([&](ThrowStatusWrapper *s) {
+                d->attachment->execute(s, tra, unsigned(block.size()), block.constData(), 3, nullptr, nullptr, nullptr,
+                                       nullptr);
+            });
+        },
+        [&](ITransaction *) {
+            // The block noted which of its statements was running; its work went with its failure.
+            if (!failed)
+                return;
             try {
                 const RowSet rs = query(QStringLiteral("select RDB$GET_CONTEXT('USER_TRANSACTION', '%1') from RDB$DATABASE")
                                             .arg(QString::fromLatin1(FalhaDoGrupo)));
@@ -1504,9 +1510,7 @@ void Connection::executeGroupedOnce(const QByteArray &block, int *failed)
             } catch (const DatabaseError &) {
                 // the link is gone: which statement failed stays unknown
             }
-        }
-        d->rethrowFailure(committing);
-    }
+        });
 }
 
 

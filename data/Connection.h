@@ -184,6 +184,8 @@ private:
     auto runStatement(const QString &sql, const QVariantList &params, Work work, Prepare prepare = Prepare::EachTime);
     template <typename Work>
     auto runOnce(const QString &sql, const QVariantList &params, Work work, Prepare prepare);
+    template <typename Run, typename Undo>
+    void runGroup(Run run, Undo undo);
     void executeGroupedOnce(const QByteArray &block, int *failed);
     void executeEachOnce(const QStringList &statements, int *failed);
     RowSet queryOnItsOwn(const QString &sql, int seconds, const QVariantList &params = {});   // seconds 0: no wait
